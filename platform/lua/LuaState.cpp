@@ -1,0 +1,234 @@
+#include "platform/lua/LuaState.h"
+
+#include "engine/core/Exception.h"
+#include "platform/lua/LuaDialect.h"
+#include "platform/lua/LuaException.h"
+#include "platform/lua/LuaObject.h"
+
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+namespace {
+
+// The key under which every state keeps its main thread in the registry.
+char g_MainThreadKey;
+
+// Live main states with the generation they were created in, so that handles
+// outliving their state can tell.
+std::unordered_map<lua_State*, unsigned long long>& LiveStates()
+{
+    static std::unordered_map<lua_State*, unsigned long long> states;
+    return states;
+}
+unsigned long long g_NextGeneration = 1;
+
+// The one seam from C++ into Lua errors: a native's exception becomes a Lua
+// error with the same text. Lua's own errors (not C++ exceptions of these types)
+// pass through untouched.
+int GuardedNative(lua_State* L)
+{
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    std::string error;
+    try {
+        return fn(L);
+    } catch (const Exception& e) {
+        error = e.GetMessage();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    lua_pushlstring(L, error.data(), error.size());
+    return lua_error(L);
+}
+
+int DefaultPanic(lua_State* L)
+{
+    std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "Unknown Lua error";
+    VELK_THROW_LUA(message);
+}
+
+// for k, v in t do: a table walks as next, t; iterator triples pass through.
+int ForInHelper(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        lua_getglobal(L, "next");
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushcfunction(L, [](lua_State* S) -> int {
+                luaL_checktype(S, 1, LUA_TTABLE);
+                lua_settop(S, 2);
+                if (lua_next(S, 1))
+                    return 2;
+                lua_pushnil(S);
+                return 1;
+            });
+        }
+        lua_pushvalue(L, 1);
+        lua_pushnil(L);
+        return 3;
+    }
+    lua_settop(L, 3);
+    return 3;
+}
+
+int ReadFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return 0;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return 1;
+}
+
+} // namespace
+
+void PushGuardedCFunction(lua_State* L, lua_CFunction fn, int nupvalues)
+{
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+    if (nupvalues > 0)
+        lua_insert(L, -(nupvalues + 1));
+    lua_pushcclosure(L, GuardedNative, nupvalues + 1);
+}
+
+LuaState LuaState::Create(bool openStandardLibraries)
+{
+    lua_State* L = luaL_newstate();
+    if (!L)
+        VELK_THROW_LUA("Could not create a Lua state: out of memory");
+    lua_atpanic(L, DefaultPanic);
+    if (openStandardLibraries)
+        luaL_openlibs(L);
+    lua_pushlightuserdata(L, &g_MainThreadKey);
+    lua_pushthread(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, ForInHelper);
+    lua_setglobal(L, kLuaForInHelper);
+    LiveStates()[L] = g_NextGeneration++;
+    return LuaState(L);
+}
+
+void LuaState::Destroy(LuaState state)
+{
+    if (!state)
+        return;
+    lua_State* main = state.GetMainState().GetCState();
+    LiveStates().erase(main);
+    lua_close(main);
+}
+
+bool LuaState::IsAlive(lua_State* mainState, unsigned long long generation)
+{
+    auto it = LiveStates().find(mainState);
+    return it != LiveStates().end() && it->second == generation;
+}
+
+unsigned long long LuaState::GenerationOf(lua_State* mainState)
+{
+    auto it = LiveStates().find(mainState);
+    return it == LiveStates().end() ? 0 : it->second;
+}
+
+LuaState LuaState::GetMainState() const
+{
+    lua_pushlightuserdata(m_L, &g_MainThreadKey);
+    lua_rawget(m_L, LUA_REGISTRYINDEX);
+    lua_State* main = lua_tothread(m_L, -1);
+    lua_pop(m_L, 1);
+    return LuaState(main ? main : m_L);
+}
+
+int LuaState::LoadBuffer(const char* data, size_t size, const char* chunkName) const
+{
+    std::string source = RewriteLuaDialect(std::string(data, size));
+    return luaL_loadbuffer(m_L, source.data(), source.size(), chunkName);
+}
+
+int LuaState::LoadString(const std::string& source) const
+{
+    // Lua names an anonymous chunk after its text; keep the original text there.
+    std::string rewritten = RewriteLuaDialect(source);
+    return luaL_loadbuffer(m_L, rewritten.data(), rewritten.size(), source.c_str());
+}
+
+int LuaState::LoadFile(const std::string& path) const
+{
+    std::string text;
+    if (!ReadFile(path, text)) {
+        lua_pushfstring(m_L, "cannot open %s", path.c_str());
+        return LUA_ERRFILE;
+    }
+    // As lua_loadfile: a first line starting with '#' is skipped (kept as an empty line).
+    if (!text.empty() && text[0] == '#') {
+        size_t nl = text.find('\n');
+        text = nl == std::string::npos ? std::string() : text.substr(nl);
+    }
+    std::string chunkName = "@" + path;
+    return LoadBuffer(text.data(), text.size(), chunkName.c_str());
+}
+
+int LuaState::DoBuffer(const char* data, size_t size, const char* chunkName) const
+{
+    int status = LoadBuffer(data, size, chunkName);
+    return status ? status : PCall(0, 0);
+}
+
+int LuaState::DoString(const std::string& source) const
+{
+    int status = LoadString(source);
+    return status ? status : PCall(0, 0);
+}
+
+int LuaState::DoFile(const std::string& path) const
+{
+    int status = LoadFile(path);
+    return status ? status : PCall(0, 0);
+}
+
+std::string LuaState::PopErrorMessage(const std::string& fallback) const
+{
+    std::string message = lua_type(m_L, -1) == LUA_TSTRING ? std::string(lua_tostring(m_L, -1)) : fallback;
+    if (lua_gettop(m_L) > 0)
+        lua_pop(m_L, 1);
+    return message;
+}
+
+LuaState LuaState::NewThread() const
+{
+    return LuaState(lua_newthread(m_L));
+}
+
+LuaStackObject LuaState::Stack(int index) const
+{
+    return LuaStackObject(*this, index);
+}
+
+LuaStackObject LuaState::StackTop() const
+{
+    return LuaStackObject(*this, GetTop());
+}
+
+void LuaState::PushCFunction(lua_CFunction fn, int nupvalues) const
+{
+    PushGuardedCFunction(m_L, fn, nupvalues);
+}
+
+LuaObject LuaState::GetGlobals() const
+{
+    lua_pushvalue(m_L, LUA_GLOBALSINDEX);
+    return LuaObject::PopFrom(*this);
+}
+
+LuaObject LuaState::GetGlobal(const char* name) const
+{
+    lua_getglobal(m_L, name);
+    return LuaObject::PopFrom(*this);
+}
+
+LuaObject LuaState::GetRegistry() const
+{
+    lua_pushvalue(m_L, LUA_REGISTRYINDEX);
+    return LuaObject::PopFrom(*this);
+}
