@@ -10,6 +10,43 @@ TopRecordsManager* g_TopRecordsManager = nullptr;
 
 } // namespace
 
+// ---------------------------------------------------------------- RecordFields
+
+RecordFields::RecordFields(LuaObject table) : m_Table(std::move(table)) {}
+
+std::optional<double> RecordFields::GetInteger(const char* key) const
+{
+    const Field& field = Read(key);
+    return field.integral ? std::optional<double>(field.number) : std::nullopt;
+}
+
+const std::string* RecordFields::GetString(const char* key) const
+{
+    const Field& field = Read(key);
+    return field.isString ? &field.text : nullptr;
+}
+
+const RecordFields::Field& RecordFields::Read(const char* key) const
+{
+    for (const Field& field : m_Fields)
+        if (field.key == key)
+            return field;
+    Field field;
+    field.key = key;
+    m_Table.TestRawField(key, [&](const LuaStackObject& value) {
+        if (value.IsInteger()) {
+            field.integral = true;
+            field.number = value.GetNumber();
+        } else if (value.IsString()) {
+            field.isString = true;
+            field.text = value.GetString();
+        }
+        return true;
+    });
+    m_Fields.push_back(std::move(field));
+    return m_Fields.back();
+}
+
 // ---------------------------------------------------------------- AbstractTopGameRecordsList
 
 AbstractTopGameRecordsList::AbstractTopGameRecordsList(Class* rowClass, Comparison comparison, Filter extraFilter)
@@ -26,25 +63,25 @@ GameRecord AbstractTopGameRecordsList::GetRecord(int index) const
 
 void AbstractTopGameRecordsList::OnGameRecordAdded(uint32_t tag, GameRecordGuid guid)
 {
-    OnGameRecordAdded(tag, guid, GameRecord(tag, guid).GetTable());
+    OnGameRecordAdded(tag, guid, RecordFields(GameRecord(tag, guid).GetTable()));
 }
 
-void AbstractTopGameRecordsList::OnGameRecordAdded(uint32_t tag, GameRecordGuid guid, const LuaObject& table)
+void AbstractTopGameRecordsList::OnGameRecordAdded(uint32_t tag, GameRecordGuid guid, const RecordFields& record)
 {
-    GameRecord record(tag, guid);
     // Told twice of one record, a list still shows it once.
     for (const GameRecord& entry : m_Entries)
         if (entry.GetGuid() == guid)
             return;
     // The list's own test first: it turns most records away, and the extra
     // filter looks the record's table up again.
-    if (!AcceptsRecord(tag, table))
+    if (!AcceptsRecord(tag, record))
         return;
-    if (m_ExtraFilter && !m_ExtraFilter(record))
+    const GameRecord added(tag, guid);
+    if (m_ExtraFilter && !m_ExtraFilter(added))
         return;
     // The entries are in order already: after the last one it does not beat,
     // as a stable sort of the grown list would place it.
-    m_Entries.insert(std::upper_bound(m_Entries.begin(), m_Entries.end(), record, m_Comparison), record);
+    m_Entries.insert(std::upper_bound(m_Entries.begin(), m_Entries.end(), added, m_Comparison), added);
     if (m_Entries.size() > static_cast<std::size_t>(kMaxRecords))
         m_Entries.resize(kMaxRecords, GameRecord(0, GameRecordGuid{}));
 }
@@ -133,9 +170,9 @@ void TopRecordsManager::OnGameRecordAdded(uint32_t tag, GameRecordGuid guid)
 {
     if (m_Lists.empty())
         return;
-    const LuaObject table = GameRecord(tag, guid).GetTable();
+    const RecordFields record(GameRecord(tag, guid).GetTable());
     for (const auto& list : m_Lists)
-        list->OnGameRecordAdded(tag, guid, table);
+        list->OnGameRecordAdded(tag, guid, record);
 }
 
 void TopRecordsManager::OnGameRecordRemoved(GameRecordGuid guid)

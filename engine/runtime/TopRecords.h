@@ -6,11 +6,44 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class Actor;
 class Class;
+
+// A record as the lists test it. Every list is asked of every record, and the
+// game has a list for each player and level: each field the tests read is
+// looked up in the record's table once, however many lists ask (seeding the
+// default scores at start asks some 190,000 times).
+class RecordFields
+{
+public:
+    explicit RecordFields(LuaObject table);
+
+    const LuaObject& GetTable() const { return m_Table; }
+    // The field's value when it is a number with an integral value.
+    std::optional<double> GetInteger(const char* key) const;
+    // The field's text when it is a string (a number is not).
+    const std::string* GetString(const char* key) const;
+
+private:
+    struct Field
+    {
+        std::string key;
+        bool integral = false;
+        double number = 0.0;
+        bool isString = false;
+        std::string text;
+    };
+
+    const Field& Read(const char* key) const;
+
+    LuaObject m_Table;
+    // Read raw, as the lists always have; a handful per record.
+    mutable std::vector<Field> m_Fields;
+};
 
 // A "top ten" list of the game (best scores per player, per game type, per
 // level, overall). The game defines the concrete lists; the engine finds them
@@ -34,10 +67,10 @@ public:
     virtual void ClearRecords() = 0;
     virtual GameRecord GetRecord(int index) const = 0;
     // Whether a newly added record belongs in this list.
-    virtual bool AcceptsRecord(uint32_t tag, const LuaObject& table) const = 0;
-    // A record notice with the record's table already at hand: the manager
-    // looks it up once for all its lists.
-    virtual void OnGameRecordAdded(uint32_t tag, GameRecordGuid guid, const LuaObject&) { OnGameRecordAdded(tag, guid); }
+    virtual bool AcceptsRecord(uint32_t tag, const RecordFields& record) const = 0;
+    // A record notice with the record's fields already at hand: the manager
+    // reads them once for all its lists.
+    virtual void OnGameRecordAdded(uint32_t tag, GameRecordGuid guid, const RecordFields&) { OnGameRecordAdded(tag, guid); }
     using GameRecordObserver::OnGameRecordAdded;
 };
 
@@ -68,7 +101,7 @@ public:
     // An accepted record joins the entries, which are sorted again (a record
     // that ties keeps its place behind the older ones) and cut to ten.
     void OnGameRecordAdded(uint32_t tag, GameRecordGuid guid) override;
-    void OnGameRecordAdded(uint32_t tag, GameRecordGuid guid, const LuaObject& table) override;
+    void OnGameRecordAdded(uint32_t tag, GameRecordGuid guid, const RecordFields& record) override;
     void OnGameRecordRemoved(GameRecordGuid guid) override;
 
     Class* GetRowClass() const { return m_RowClass; }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 GameRecord MakeWoppleScoreRecord(Player* player, std::int64_t gameScore, const std::string& gameType, int level)
 {
@@ -147,16 +148,16 @@ namespace {
 
 // Every record is offered to every list (hundreds of lists when the default
 // scores are made): the fields are read in place rather than as handles.
-bool IsGameType(const LuaObject& table, const std::string& gameType)
+bool IsGameType(const RecordFields& record, const std::string& gameType)
 {
-    return table.TestRawField("gameType",
-                              [&](const LuaStackObject& type) { return type.IsString() && type.GetString() == gameType; });
+    const std::string* type = record.GetString("gameType");
+    return type && *type == gameType;
 }
 
-bool IsLevel(const LuaObject& table, int level)
+bool IsLevel(const RecordFields& record, int level)
 {
-    return table.TestRawField("level",
-                              [&](const LuaStackObject& value) { return value.IsInteger() && value.GetNumber() == level; });
+    const std::optional<double> value = record.GetInteger("level");
+    return value && *value == level;
 }
 
 } // namespace
@@ -190,7 +191,7 @@ TopWoppleOverallRecordsList::TopWoppleOverallRecordsList(std::string title, Clas
 {
 }
 
-bool TopWoppleOverallRecordsList::AcceptsRecord(uint32_t, const LuaObject&) const
+bool TopWoppleOverallRecordsList::AcceptsRecord(uint32_t, const RecordFields&) const
 {
     return true;
 }
@@ -210,9 +211,9 @@ std::string TopWoppleGameTypeRecordsList::GetKey() const
     return m_Title;
 }
 
-bool TopWoppleGameTypeRecordsList::AcceptsRecord(uint32_t, const LuaObject& table) const
+bool TopWoppleGameTypeRecordsList::AcceptsRecord(uint32_t, const RecordFields& record) const
 {
-    return IsGameType(table, m_GameType);
+    return IsGameType(record, m_GameType);
 }
 
 TopWoppleGameTypeLevelRecordsList::TopWoppleGameTypeLevelRecordsList(int level, std::string gameType,
@@ -229,9 +230,9 @@ std::string TopWoppleGameTypeLevelRecordsList::GetKey() const
     return (boost::format(m_Title) % m_GameType % m_Level).str();
 }
 
-bool TopWoppleGameTypeLevelRecordsList::AcceptsRecord(uint32_t, const LuaObject& table) const
+bool TopWoppleGameTypeLevelRecordsList::AcceptsRecord(uint32_t, const RecordFields& record) const
 {
-    return IsLevel(table, m_Level) && IsGameType(table, m_GameType);
+    return IsLevel(record, m_Level) && IsGameType(record, m_GameType);
 }
 
 // ---------------------------------------------------------------- player
@@ -283,21 +284,19 @@ bool TopWopplePlayerRecordsList::MatchesKey(const std::string& key) const
     return key == GetKey() || key == FillTitle(PlayerFilterText(player->GetTable()["guid"].GetInteger()));
 }
 
-bool TopWopplePlayerRecordsList::IsPlayersRecord(const LuaObject& table) const
+bool TopWopplePlayerRecordsList::IsPlayersRecord(const RecordFields& record) const
 {
     Player* player = GetSlotPlayer();
     if (!player)
         return false;
-    return table.TestRawField("playerGuid", [&](const LuaStackObject& guid) {
-        return guid.IsInteger() && guid.GetNumber() == player->GetTable()["guid"].GetNumber();
-    });
+    const std::optional<double> guid = record.GetInteger("playerGuid");
+    return guid && *guid == player->GetTable()["guid"].GetNumber();
 }
 
-bool TopWopplePlayerRecordsList::AcceptsRecord(uint32_t, const LuaObject& table) const
+bool TopWopplePlayerRecordsList::AcceptsRecord(uint32_t, const RecordFields& record) const
 {
     // A record without a game type is left to the overall list.
-    return table.TestRawField("gameType", [](const LuaStackObject& type) { return type.IsString(); }) &&
-           IsPlayersRecord(table);
+    return record.GetString("gameType") != nullptr && IsPlayersRecord(record);
 }
 
 TopWopplePlayerGameTypeRecordsList::TopWopplePlayerGameTypeRecordsList(int playerIndex, std::string gameType,
@@ -315,14 +314,14 @@ std::string TopWopplePlayerGameTypeRecordsList::FillTitle(const std::string& pla
     return (boost::format(m_TitleFormat) % player % m_GameType).str();
 }
 
-bool TopWopplePlayerGameTypeRecordsList::IsGameTypeRecord(const LuaObject& table) const
+bool TopWopplePlayerGameTypeRecordsList::IsGameTypeRecord(const RecordFields& record) const
 {
-    return IsGameType(table, m_GameType);
+    return IsGameType(record, m_GameType);
 }
 
-bool TopWopplePlayerGameTypeRecordsList::AcceptsRecord(uint32_t, const LuaObject& table) const
+bool TopWopplePlayerGameTypeRecordsList::AcceptsRecord(uint32_t, const RecordFields& record) const
 {
-    return IsGameTypeRecord(table) && IsPlayersRecord(table);
+    return IsGameTypeRecord(record) && IsPlayersRecord(record);
 }
 
 TopWopplePlayerGameTypeLevelRecordsList::TopWopplePlayerGameTypeLevelRecordsList(
@@ -346,9 +345,9 @@ bool TopWopplePlayerGameTypeLevelRecordsList::MatchesKey(const std::string& key)
     return GetSlotPlayer() != nullptr && key == GetKey();
 }
 
-bool TopWopplePlayerGameTypeLevelRecordsList::AcceptsRecord(uint32_t, const LuaObject& table) const
+bool TopWopplePlayerGameTypeLevelRecordsList::AcceptsRecord(uint32_t, const RecordFields& record) const
 {
-    return IsLevel(table, m_Level) && IsGameTypeRecord(table) && IsPlayersRecord(table);
+    return IsLevel(record, m_Level) && IsGameTypeRecord(record) && IsPlayersRecord(record);
 }
 
 // ---------------------------------------------------------------- row

@@ -67,7 +67,7 @@ class TopWoppleOverallRecordsList : public TopWoppleRecordsList
 public:
     TopWoppleOverallRecordsList(std::string title, Class* rowClass, Comparison comparison, Filter extraFilter);
     std::string GetKey() const override { return m_Title; }
-    bool AcceptsRecord(uint32_t tag, const LuaObject& table) const override;
+    bool AcceptsRecord(uint32_t tag, const RecordFields& record) const override;
 
 private:
     std::string m_Title;
@@ -80,7 +80,7 @@ public:
     TopWoppleGameTypeRecordsList(std::string gameType, std::string title, Class* rowClass, Comparison comparison,
                                  Filter extraFilter);
     std::string GetKey() const override;
-    bool AcceptsRecord(uint32_t tag, const LuaObject& table) const override;
+    bool AcceptsRecord(uint32_t tag, const RecordFields& record) const override;
 
 protected:
     std::string m_GameType;
@@ -95,7 +95,7 @@ public:
     TopWoppleGameTypeLevelRecordsList(int level, std::string gameType, std::string titleFormat, Class* rowClass,
                                       Comparison comparison, Filter extraFilter);
     std::string GetKey() const override;
-    bool AcceptsRecord(uint32_t tag, const LuaObject& table) const override;
+    bool AcceptsRecord(uint32_t tag, const RecordFields& record) const override;
 
 private:
     int m_Level;
@@ -114,14 +114,14 @@ public:
     void GetAlternateKeys(std::vector<std::string>& keys) const override;
     bool IsSkippable() const override;
     bool MatchesKey(const std::string& key) const override;
-    bool AcceptsRecord(uint32_t tag, const LuaObject& table) const override;
+    bool AcceptsRecord(uint32_t tag, const RecordFields& record) const override;
 
 protected:
     // The slot's player, or null when the slot is empty.
     Player* GetSlotPlayer() const;
     // The title filled with this text in the place of the player.
     virtual std::string FillTitle(const std::string& player) const;
-    bool IsPlayersRecord(const LuaObject& table) const;
+    bool IsPlayersRecord(const RecordFields& record) const;
 
     int m_PlayerIndex;
     std::string m_TitleFormat;
@@ -134,11 +134,11 @@ class TopWopplePlayerGameTypeRecordsList : public TopWopplePlayerRecordsList
 public:
     TopWopplePlayerGameTypeRecordsList(int playerIndex, std::string gameType, std::string titleFormat,
                                        Class* rowClass, Comparison comparison, Filter extraFilter, bool hidden);
-    bool AcceptsRecord(uint32_t tag, const LuaObject& table) const override;
+    bool AcceptsRecord(uint32_t tag, const RecordFields& record) const override;
 
 protected:
     std::string FillTitle(const std::string& player) const override;
-    bool IsGameTypeRecord(const LuaObject& table) const;
+    bool IsGameTypeRecord(const RecordFields& record) const;
 
     std::string m_GameType;
 };
@@ -155,7 +155,7 @@ public:
     std::string GetKey() const override;
     void GetAlternateKeys(std::vector<std::string>&) const override {}
     bool MatchesKey(const std::string& key) const override;
-    bool AcceptsRecord(uint32_t tag, const LuaObject& table) const override;
+    bool AcceptsRecord(uint32_t tag, const RecordFields& record) const override;
 
 private:
     int m_Level;

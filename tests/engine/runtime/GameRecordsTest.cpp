@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace playertest;
 
 namespace {
@@ -188,6 +190,44 @@ TEST_F(GameRecordsTest, RecordsReachTheTopTenListsInOrderThroughTheirFilters)
     EXPECT_EQ(classic->GetNumRecords(), 10);
     top->OnGameRecordRemoved(tie);
     EXPECT_EQ(classic->Scores(), (std::vector<double>{100, 90, 80, 70, 60, 50, 40, 30, 20}));
+}
+
+TEST_F(GameRecordsTest, RecordFieldsReadIntegersAndTextsRawAndOnce)
+{
+    LuaObject table = RecordTable(7, 3);
+    table.SetNumber("half", 2.5);
+    table.SetString("digits", "12");
+    table.SetString("gameType", "Classic");
+    state.GetGlobals().SetObject("recordProbe", table);
+    Run("setmetatable(recordProbe, { __index = { inherited = 'from the metatable' } })");
+    const RecordFields record(table);
+
+    struct Case
+    {
+        const char* key;
+        std::optional<double> integer;
+        const char* text;
+    };
+    for (const Case& c : {Case{"playerGuid", 3.0, nullptr}, Case{"half", std::nullopt, nullptr},
+                          Case{"digits", std::nullopt, "12"}, Case{"gameType", std::nullopt, "Classic"},
+                          Case{"missing", std::nullopt, nullptr}, Case{"inherited", std::nullopt, nullptr}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(record.GetInteger(c.key), c.integer);
+        const std::string* text = record.GetString(c.key);
+        ASSERT_EQ(text != nullptr, c.text != nullptr);
+        if (text)
+            EXPECT_EQ(*text, c.text);
+    }
+
+    // Read once: a later change to the table is not seen by this record's lists.
+    table.SetInteger("playerGuid", 4);
+    EXPECT_EQ(record.GetInteger("playerGuid"), 3.0);
+
+    // A record whose table is not a table has no fields.
+    LuaObject number;
+    number.AssignNumber(state, 5);
+    EXPECT_EQ(RecordFields(number).GetInteger("playerGuid"), std::nullopt);
+    EXPECT_EQ(RecordFields(number).GetString("gameType"), nullptr);
 }
 
 TEST_F(GameRecordsTest, ListsAreFoundByKey)

@@ -75,8 +75,9 @@ public:
                 return true;
         return false;
     }
-    bool AcceptsRecord(uint32_t, const LuaObject& table) const override
+    bool AcceptsRecord(uint32_t, const RecordFields& record) const override
     {
+        const LuaObject& table = record.GetTable();
         return m_GameType.empty() || (table["gameType"].IsString() && table["gameType"].GetString() == m_GameType);
     }
 

@@ -31,7 +31,7 @@ public:
     bool MatchesKey(const std::string& key) const override { return key == m_Key; }
     void ClearRecords() override { names.clear(); }
     GameRecord GetRecord(int) const override { return GameRecord(0, GameRecordGuid{}); }
-    bool AcceptsRecord(uint32_t, const LuaObject&) const override { return false; }
+    bool AcceptsRecord(uint32_t, const RecordFields&) const override { return false; }
     void OnGameRecordAdded(uint32_t, GameRecordGuid) override {}
     void OnGameRecordRemoved(GameRecordGuid) override {}
 
