@@ -16,14 +16,13 @@ RecordFields::RecordFields(LuaObject table) : m_Table(std::move(table)) {}
 
 std::optional<double> RecordFields::GetInteger(const char* key) const
 {
-    const Field& field = Read(key);
-    return field.integral ? std::optional<double>(field.number) : std::nullopt;
+    return Read(key).integer;
 }
 
 const std::string* RecordFields::GetString(const char* key) const
 {
     const Field& field = Read(key);
-    return field.isString ? &field.text : nullptr;
+    return field.text ? &*field.text : nullptr;
 }
 
 const RecordFields::Field& RecordFields::Read(const char* key) const
@@ -34,13 +33,10 @@ const RecordFields::Field& RecordFields::Read(const char* key) const
     Field field;
     field.key = key;
     m_Table.TestRawField(key, [&](const LuaStackObject& value) {
-        if (value.IsInteger()) {
-            field.integral = true;
-            field.number = value.GetNumber();
-        } else if (value.IsString()) {
-            field.isString = true;
+        if (value.IsInteger())
+            field.integer = value.GetNumber();
+        else if (value.IsString())
             field.text = value.GetString();
-        }
         return true;
     });
     m_Fields.push_back(std::move(field));

@@ -32,10 +32,8 @@ private:
     struct Field
     {
         std::string key;
-        bool integral = false;
-        double number = 0.0;
-        bool isString = false;
-        std::string text;
+        std::optional<double> integer;
+        std::optional<std::string> text;
     };
 
     const Field& Read(const char* key) const;

@@ -146,8 +146,8 @@ std::string PlayerLevelListKey(int playerGuid, const std::string& gameType, int 
 
 namespace {
 
-// Every record is offered to every list (hundreds of lists when the default
-// scores are made): the fields are read in place rather than as handles.
+// The record's fields come from RecordFields, which reads each once for all
+// the lists a record is offered to.
 bool IsGameType(const RecordFields& record, const std::string& gameType)
 {
     const std::string* type = record.GetString("gameType");

@@ -275,7 +275,7 @@ struct Pcm
 
 enum class PcmRead
 {
-    Decoded,
+    Decoded,  // at the device's rate or half of it
     NotOurs,  // left to SDL_mixer, which converts it itself
     Corrupt,
     TooLong,  // more than a chunk can hold at the device's rate
@@ -319,6 +319,16 @@ long TellMemory(void* source)
     return static_cast<long>(static_cast<MemoryFile*>(source)->position);
 }
 
+// How many times a sound's rate the device's is, when the sound is brought to
+// the device here: 0 leaves it to SDL_mixer (an 8-bit device, or a rate that
+// is not the device's or half of it), and it is then not decoded here at all.
+int RateFactorHere(long rate)
+{
+    if (g_Device.bytesPerValue != 2)
+        return 0;
+    return g_Device.freq == rate ? 1 : g_Device.freq == 2 * rate ? 2 : 0;
+}
+
 PcmRead ReadOgg(const void* data, std::size_t length, Pcm& pcm)
 {
     MemoryFile file{static_cast<const unsigned char*>(data), length, 0};
@@ -328,7 +338,8 @@ PcmRead ReadOgg(const void* data, std::size_t length, Pcm& pcm)
         return PcmRead::Corrupt;
     const vorbis_info* info = ov_info(&vorbis, -1);
     PcmRead result = PcmRead::Decoded;
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > INT_MAX) {
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > INT_MAX ||
+        RateFactorHere(info->rate) == 0) {
         result = PcmRead::NotOurs;
     } else {
         pcm.rate = static_cast<int>(info->rate);
@@ -370,7 +381,8 @@ PcmRead ReadWav(const void* data, std::size_t length, Pcm& pcm)
     if (!SDL_LoadWAV_RW(stream, 1, &wavFormat, &buffer, &bytes))
         return PcmRead::NotOurs;
     PcmRead result = PcmRead::NotOurs;
-    if (wavFormat.format == AUDIO_S16SYS && (wavFormat.channels == 1 || wavFormat.channels == 2)) {
+    if (wavFormat.format == AUDIO_S16SYS && (wavFormat.channels == 1 || wavFormat.channels == 2) &&
+        RateFactorHere(wavFormat.freq) != 0) {
         pcm.rate = wavFormat.freq;
         pcm.channels = wavFormat.channels;
         pcm.values.resize(bytes / 2);
@@ -389,16 +401,6 @@ PcmRead ReadPcm(const void* data, std::size_t length, Pcm& pcm)
     if (length >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0)
         return ReadWav(data, length, pcm);
     return PcmRead::NotOurs;
-}
-
-// How many times the sound's rate the device's is, when it is brought to the
-// device here: 0 leaves it to SDL_mixer (an 8-bit device, or a rate that is
-// not the device's or half of it).
-int RateFactorHere(const Pcm& pcm)
-{
-    if (g_Device.bytesPerValue != 2)
-        return 0;
-    return g_Device.freq == pcm.rate ? 1 : g_Device.freq == 2 * pcm.rate ? 2 : 0;
 }
 
 // In the device's format, the rate a factor of RateFactorHere; null when out
@@ -454,8 +456,7 @@ Mix_Chunk* Decode(const void* data, std::size_t length)
     if (read == PcmRead::TooLong)
         return Fail<Mix_Chunk*>(ERROR_MEM, nullptr);
     if (read == PcmRead::Decoded)
-        if (const int factor = RateFactorHere(pcm))
-            return ToDeviceChunk(pcm, factor);
+        return ToDeviceChunk(pcm, RateFactorHere(pcm.rate));
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(length));
     if (!stream)
         return Fail<Mix_Chunk*>(ERROR_MEM, nullptr);

@@ -215,8 +215,9 @@ TEST_F(GameRecordsTest, RecordFieldsReadIntegersAndTextsRawAndOnce)
         EXPECT_EQ(record.GetInteger(c.key), c.integer);
         const std::string* text = record.GetString(c.key);
         ASSERT_EQ(text != nullptr, c.text != nullptr);
-        if (text)
+        if (text) {
             EXPECT_EQ(*text, c.text);
+        }
     }
 
     // Read once: a later change to the table is not seen by this record's lists.
