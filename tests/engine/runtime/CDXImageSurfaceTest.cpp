@@ -3,6 +3,7 @@
 #include "engine/runtime/CDXSurface.h"
 #include "platform/d3d/D3DLayer.h"
 #include "CDXImageFixtures.h"
+#include "OsTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -25,15 +26,15 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_EQ(DDraw::Create(&dd), DD_OK);
         ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
-        path = std::filesystem::temp_directory_path() / "cdx-image-surface-test.bmp";
+        // A folder of its own: the fixture's tests run side by side, each in its own process.
+        path = folder / "picture.bmp";
         const Bytes bmp = Bmp24();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
                                                     static_cast<std::streamsize>(bmp.size()));
     }
     void TearDown() override
     {
-        std::filesystem::remove(path);
-        SetCDXImageLoader(nullptr);
+            SetCDXImageLoader(nullptr);
         if (dd)
             dd->Release();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -54,6 +55,7 @@ protected:
     }
 
     DDraw* dd = nullptr;
+    TempFolder folder;
     std::filesystem::path path;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/runtime/CDXSurface.h"
 #include "engine/runtime/FileVersion.h"
 #include "platform/d3d/D3DLayer.h"
+#include "OsTestSupport.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -193,7 +194,8 @@ TEST_F(CDXSurfaceTest, FillsStayInsideTheClipRectangle)
 
 TEST_F(CDXSurfaceTest, BitmapsArePaddedBottomUpRows)
 {
-    const auto path = std::filesystem::temp_directory_path() / "cdxsurface-test.bmp";
+    const TempFolder folder;
+    const std::filesystem::path path = folder / "surface.bmp";
     CDXSurface& surface = Make(260, 3);
     ASSERT_EQ(surface.Lock(), 1);
     surface.PutPixel(0, 0, 0x112233);    // top row
@@ -239,7 +241,6 @@ TEST_F(CDXSurfaceTest, BitmapsArePaddedBottomUpRows)
     // No name; no front buffer to take an 8-bit surface's palette from.
     EXPECT_EQ(surface.SaveAsBMP(""), -1);
     EXPECT_EQ(Make(2, 2, 8).SaveAsBMP(path.c_str()), -4);
-    std::filesystem::remove(path);
 }
 
 TEST(CDXScreenTest, WithoutADisplayObjectBothCreatesAreRefused)

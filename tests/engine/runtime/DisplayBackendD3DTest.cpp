@@ -8,6 +8,7 @@
 #include "engine/runtime/SurfaceManager.h"
 #include "platform/d3d/D3DLayer.h"
 #include "engine/runtime/ImageTestSupport.h"
+#include "OsTestSupport.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -361,7 +362,8 @@ TEST_F(DisplayBackendD3DTest, TheScreenIsCreatedOnceAndShotFromTheFrontBuffer)
     Renderer().FillRect(Rect(0, 0, 320, 240), Color(0, 0, 0, 255), true);
     Renderer().FillRect(Rect(10, 20, 5, 5), Color(255, 128, 0, 255), true);
     backend->UpdateScreen();
-    const auto path = std::filesystem::temp_directory_path() / "d3d-screenshot-test.bmp";
+    const TempFolder folder;
+    const std::filesystem::path path = folder / "screenshot.bmp";
     backend->MakeScreenshot(path.string());
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -376,7 +378,6 @@ TEST_F(DisplayBackendD3DTest, TheScreenIsCreatedOnceAndShotFromTheFrontBuffer)
     EXPECT_EQ(pixel(9, 20), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(pixel(15, 24), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(pixel(14, 25), (std::vector<int>{0, 0, 0}));
-    std::filesystem::remove(path);
 }
 
 TEST_F(DisplayBackendD3DTest, ImagesAreCopiedPixelForPixel)
