@@ -250,6 +250,8 @@ void DisplayBackendD3D::ApplyDisplayParams(const DisplayParams& params)
     m_CurrentDisplayParams = std::make_unique<DisplayParams>(params);
     if (!params.fullScreen)
         EnableMaximizeBox();
+    else
+        CoverScreenWhenUnmanaged();
     m_ModalSystemDialogEnabled = false;
 }
 

@@ -89,6 +89,7 @@ void DisplayBackendSDL::ApplyDisplayParams(const DisplayParams& params)
         EnableMaximizeBox();
     } else {
         m_DesktopColorDepth = 0;
+        CoverScreenWhenUnmanaged();
     }
 
     m_ModalSystemDialogEnabled = false;

@@ -215,3 +215,38 @@ int GetDesktopColorDepth()
         return 0;
     return DefaultDepth(x11.display(), DefaultScreen(x11.display()));
 }
+
+namespace {
+
+// A manager that follows the desktop standards names its window on the root.
+bool IsWindowManagerRunning(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+bool CoverScreenWhenUnmanaged()
+{
+    X11Window x11;
+    if (!x11 || IsWindowManagerRunning(x11.display()))
+        return false;
+    Display* display = x11.display();
+    const int screen = DefaultScreen(display);
+    XMoveResizeWindow(display, x11.window(), 0, 0, static_cast<unsigned>(DisplayWidth(display, screen)),
+                      static_cast<unsigned>(DisplayHeight(display, screen)));
+    XRaiseWindow(display, x11.window());
+    return true;
+}

@@ -99,3 +99,8 @@ bool RestoreAndRaiseWindow();
 bool EnableMaximizeBox();
 // The colour depth of the desktop the window is on; 0 without X11.
 int GetDesktopColorDepth();
+// Makes a full-screen window cover the screen where no window manager runs.
+// SDL asks the manager for full screen and scales the picture to the screen's
+// size; with nobody to answer, the window would keep the picture's size and
+// show only its top-left part. True when the window was moved and sized here.
+bool CoverScreenWhenUnmanaged();

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Full screen, the default of a start, on virtual X displays of two sizes.
+
+    fullscreen_under_xvfb.py WOPPLE2 PLAYER_HAND [--pictures DIR]
+
+For each display size (1024x768, the picture's own shape, and 1920x1080,
+wider), each display (software, and accelerated on Mesa's software OpenGL)
+and with and without a window manager (openbox, where installed), the game
+starts full screen on the menu; on the wider display it also starts in a
+window and goes full screen with Alt+Return. A capture of the whole X screen must hold the
+whole menu, scaled to fit and centred (the same picture as the game's own
+screenshot, scaled), and a real click on the Options button, where the screen
+shows it, must open the options.
+
+Each combination runs on an X display of its own. Exits 77 (skipped) when no
+combination could bring up its display.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageStat
+
+SKIP = 77
+SIZES = [(1024, 768), (1920, 1080)]
+GAME_WIDTH, GAME_HEIGHT = 800, 600
+# The capture and the scaled screenshot are compared at this width, where the
+# two scaling filters agree; a cropped or shifted picture differs by far more.
+COMPARE_WIDTH = 200
+MAX_MEAN_DIFFERENCE = 12.0
+
+
+def fail(message, log=None):
+    print(message)
+    if log:
+        print("---- the program's output:")
+        print(open(log, errors="replace").read())
+    sys.exit(1)
+
+
+class Program:
+    def __init__(self, program, work, args, env_extra):
+        self.log = os.path.join(work, "out.txt")
+        env = dict(os.environ)
+        env.update({
+            "XDG_DATA_HOME": os.path.join(work, "data"),
+            "XDG_CONFIG_HOME": os.path.join(work, "config"),
+            "XDG_RUNTIME_DIR": work,
+            "SDL_AUDIODRIVER": "dummy",
+            "ASAN_OPTIONS": "detect_leaks=0",
+        })
+        env.pop("SDL_VIDEODRIVER", None)
+        env.update(env_extra)
+        self.out = open(self.log, "w")
+        self.process = subprocess.Popen([program, "--console"] + args, text=True, stdin=subprocess.PIPE,
+                                        stdout=self.out, stderr=subprocess.STDOUT, env=env)
+        self.asked = 0
+
+    def text(self):
+        return open(self.log, errors="replace").read()
+
+    def wait_for(self, text, seconds=60):
+        end = time.time() + seconds
+        while time.time() < end:
+            if text in self.text():
+                return
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.1)
+        fail("not in the program's output: " + text, self.log)
+
+    # What a Lua expression gives, as text.
+    def ask(self, expression):
+        self.asked += 1
+        self.process.stdin.write('logprint("ASKED %d " .. tostring(%s) .. "\\n")\n' % (self.asked, expression))
+        self.process.stdin.flush()
+        marker = "ASKED %d " % self.asked
+        self.wait_for(marker)
+        for line in self.text().splitlines():
+            if line.startswith(marker):
+                return line[len(marker):]
+        return ""
+
+    def wait_until(self, expression, value, seconds=30):
+        end = time.time() + seconds
+        answer = None
+        while time.time() < end:
+            answer = self.ask(expression)
+            if answer == value:
+                return
+            time.sleep(0.2)
+        fail("%s stays %s, not %s" % (expression, answer, value), self.log)
+
+    def quit(self):
+        self.process.stdin.write("AppQuit()\n")
+        self.process.stdin.close()
+        try:
+            status = self.process.wait(60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            fail("the program did not quit", self.log)
+        self.out.close()
+        if status != 0:
+            fail("the program ended with %d" % status, self.log)
+
+
+def capture_screen(path):
+    xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+    subprocess.run(["/usr/bin/convert", "xwd:-", path], input=xwd, check=True)
+    return Image.open(path).convert("RGB")
+
+
+# The game's own screenshot, written after the next draw.
+def own_picture(program, path):
+    if os.path.exists(path):
+        os.remove(path)
+    program.ask('(SaveScreenshot("%s") or true)' % path)
+    for _ in range(100):
+        program.ask("true")
+        if os.path.exists(path):
+            return Image.open(path).convert("RGB")
+    fail("the game wrote no screenshot", program.log)
+
+
+def mean_difference(first, second):
+    return sum(ImageStat.Stat(ImageChops.difference(first, second)).mean) / 3
+
+
+# Where the game's picture lies on a screen of this size: scaled to fit whole,
+# centred, letterboxed where the shapes differ.
+def placement(width, height):
+    scale = min(width / GAME_WIDTH, height / GAME_HEIGHT)
+    shown_width, shown_height = round(GAME_WIDTH * scale), round(GAME_HEIGHT * scale)
+    return scale, (width - shown_width) // 2, (height - shown_height) // 2, shown_width, shown_height
+
+
+def start_window_manager(work):
+    if not shutil.which("openbox"):
+        return None
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=dict(os.environ, HOME=work))
+    for _ in range(100):
+        if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                                  capture_output=True, text=True).stdout:
+            return manager
+        time.sleep(0.1)
+    manager.kill()
+    fail("openbox did not come up")
+
+
+# One combination on the X display this process runs on.
+def run_one(program_path, hand_path, width, height, accelerated, managed, from_window, pictures):
+    name = "%dx%d-%s-%s%s" % (width, height, "accelerated" if accelerated else "software",
+                              "openbox" if managed else "no-wm", "-from-window" if from_window else "")
+    work = tempfile.mkdtemp(prefix="wopple-fs-")
+    manager = start_window_manager(work) if managed else None
+    try:
+        args = ([] if accelerated else ["--nohwaccel"]) + (["-w"] if from_window else [])
+        env = {"VELK_ALLOW_SOFTWARE_OPENGL": "1"} if accelerated else {}
+        program = Program(program_path, work, args, env)
+        program.wait_for("Application::Run, First screen draw complete.")
+        if accelerated and 'backend="DisplayBackendD3D"' not in program.text():
+            program.quit()
+            print("%s: SKIPPED, OpenGL cannot be brought up on this X display" % name)
+            return False
+        if from_window:
+            program.wait_for("fullscreen=OFF")
+            window = subprocess.run(["xwininfo", "-name", "Wopple Vevev"], capture_output=True, text=True).stdout
+            window_id = next(line.split()[3] for line in window.splitlines() if "Window id:" in line)
+            hand = subprocess.Popen([hand_path, window_id], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                    text=True)
+            hand.communicate("move 400 300\nkey alt+Return\n", timeout=30)
+        program.wait_for("fullscreen=ON")
+        # The menu with a named player: no sign-in dialog in front.
+        program.ask('(function() Players[1].Name = "Marina" SetCurrentPlayerFromIndex(1, 1) '
+                    'SwitchToScreen("MenuScreen") return true end)()')
+        program.wait_until('Screens.MenuScreen:RecursiveFind("optionsButton") ~= nil and '
+                           'Screens.MenuScreen:RecursiveFind("optionsButton").visible', "true")
+
+        scale, left, top, shown_width, shown_height = placement(width, height)
+        compare_size = (COMPARE_WIDTH, round(COMPARE_WIDTH * shown_height / shown_width))
+        own_path = os.path.join(work, "own.png")
+        screen_path = os.path.join(pictures or work, name + ".png")
+        # Until the menu has come to rest: its buttons slide in and glow.
+        end = time.time() + 60
+        difference = None
+        while time.time() < end:
+            own = own_picture(program, own_path)
+            screen = capture_screen(screen_path)
+            if own.size != (GAME_WIDTH, GAME_HEIGHT):
+                fail("%s: the game's own picture is %s" % (name, own.size), program.log)
+            shown = screen.crop((left, top, left + shown_width, top + shown_height))
+            difference = mean_difference(shown.resize(compare_size, Image.BILINEAR),
+                                         own.resize(compare_size, Image.BILINEAR))
+            if difference <= MAX_MEAN_DIFFERENCE:
+                break
+            time.sleep(1)
+        print("%s: the screen's picture differs from the game's by %.1f on average" % (name, difference))
+        if difference > MAX_MEAN_DIFFERENCE:
+            fail("%s: the screen does not show the whole menu where it should (%dx%d at %d,%d); see %s" %
+                 (name, shown_width, shown_height, left, top, screen_path), program.log)
+
+        # A real click where the screen shows the Options button opens the options.
+        centre = program.ask('(function() local a = Screens.MenuScreen:RecursiveFind("optionsButton") '
+                             'local p, s = a.globalPosition, a.size '
+                             'return string.format("%d %d", p.x + s.x / 2, p.y + s.y / 2) end)()')
+        x, y = (int(v) for v in centre.split())
+        root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+        root_id = next(line.split()[3] for line in root.splitlines() if "Window id:" in line)
+        hand = subprocess.Popen([hand_path, root_id], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+        hand.communicate("click %d %d\n" % (left + round(x * scale), top + round(y * scale)), timeout=30)
+        program.wait_until('Screens.MenuScreen:RecursiveFind("OptionsDialog") ~= nil', "true")
+        program.quit()
+        print("%s: the whole menu shows and the click lands" % name)
+        return True
+    finally:
+        if manager:
+            manager.kill()
+            manager.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    program_path, hand_path = sys.argv[1], sys.argv[2]
+    rest = sys.argv[3:]
+    pictures = rest[1] if len(rest) > 1 and rest[0] == "--pictures" else None
+    if os.environ.get("VELK_FULLSCREEN_ONE"):
+        width, height, display, manager, start = os.environ["VELK_FULLSCREEN_ONE"].split()
+        ran = run_one(program_path, hand_path, int(width), int(height), display == "accelerated",
+                      manager == "openbox", start == "window", pictures)
+        sys.exit(0 if ran else SKIP)
+    if pictures:
+        os.makedirs(pictures, exist_ok=True)
+    managers = ["no-wm"] + (["openbox"] if shutil.which("openbox") else [])
+    ran = 0
+    runs = [(width, height, display, manager, "fullscreen") for width, height in SIZES
+            for display in ["software", "accelerated"] for manager in managers]
+    runs += [(1920, 1080, display, "no-wm", "window") for display in ["software", "accelerated"]]
+    for width, height, display, manager, start in runs:
+        env = dict(os.environ, VELK_FULLSCREEN_ONE="%d %d %s %s %s" % (width, height, display, manager, start))
+        status = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24 -noreset" % (width, height),
+                                 sys.executable, "-B"] + sys.argv, env=env).returncode
+        if status == 0:
+            ran += 1
+        elif status != SKIP:
+            sys.exit(status)
+    if not ran:
+        print("SKIPPED: no display could be brought up")
+        sys.exit(SKIP)
+
+
+if __name__ == "__main__":
+    main()
