@@ -242,25 +242,51 @@ TEST_F(DisplayBackendD3DTest, FillsBlendOnlyBelowFullAlphaAndDrawNothingAtZero)
     EXPECT_EQ(Device().GetPrimitiveCount(), before + 6);
 }
 
+// Counts the textures the back end makes: a texture made again may be given
+// the address of the one just freed, so addresses cannot tell them apart.
+class CountingTextureMaker : public DividedTextureMaker
+{
+public:
+    explicit CountingTextureMaker(DividedTextureMaker* maker) : m_Maker(maker)
+    {
+        SurfaceManager::GetInstance()->SetDividedTextureMaker(this);
+    }
+    ~CountingTextureMaker() override { SurfaceManager::GetInstance()->SetDividedTextureMaker(m_Maker); }
+    std::unique_ptr<DividedTexture> MakeDividedTexture(SDL_Surface* surface) override
+    {
+        ++made;
+        return m_Maker->MakeDividedTexture(surface);
+    }
+
+    int made = 0;
+
+private:
+    DividedTextureMaker* m_Maker;
+};
+
 TEST_F(DisplayBackendD3DTest, TexturesAreMadeAgainAfterAFlushOrAChangeOfPixels)
 {
+    CountingTextureMaker maker(backend.get());
     Image* image = MakeImage(16, 16);
     SurfaceRecord* record = image->GetSurfaceRecord();
     Renderer().DrawImage(image, SHADERTYPE_COPY, nullptr, nullptr, 255, 0, false, true);
     D3DSurface* first = record->GetD3DSurface();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(maker.made, 1);
     Renderer().DrawImage(image, SHADERTYPE_COPY, nullptr, nullptr, 255, 0, false, true);
     EXPECT_EQ(record->GetD3DSurface(), first);
+    EXPECT_EQ(maker.made, 1) << "a texture in place is drawn as it is";
 
     SurfaceManager::GetInstance()->All_DeleteSurfacesOfType(SURFACETYPE_D3D);
     EXPECT_EQ(record->GetD3DSurface(), nullptr);
     Renderer().DrawImage(image, SHADERTYPE_COPY, nullptr, nullptr, 255, 0, false, true);
     EXPECT_NE(record->GetD3DSurface(), nullptr);
+    EXPECT_EQ(maker.made, 2);
 
-    const DividedTexture* before = record->GetD3DSurface()->GetTexture();
     image->MarkPixelsChanged();
     Renderer().DrawImage(image, SHADERTYPE_COPY, nullptr, nullptr, 255, 0, false, true);
-    EXPECT_NE(record->GetD3DSurface()->GetTexture(), before);
+    ASSERT_NE(record->GetD3DSurface(), nullptr);
+    EXPECT_EQ(maker.made, 3) << "changed pixels make the texture again";
 }
 
 TEST_F(DisplayBackendD3DTest, ALostDisplayIsRecoveredOnceBeforeTheSceneBegins)

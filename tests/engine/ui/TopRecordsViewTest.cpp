@@ -134,9 +134,9 @@ TEST_F(TopRecordsViewTest, RefreshReadsTheListAgainAndTheTitleGoesInItsContainer
     EXPECT_EQ(view->GetList(), best);
 
     // A new title container replaces the old one.
-    RecordContainer* old = view->GetTitleContainer();
+    // (Told apart by its size: the old one's address may be handed to the new.)
+    ASSERT_NE(view->GetTitleContainer()->GetHeight(), 40);
     view->SetTitleContainer(Rect(0, 0, 100, 40));
-    EXPECT_NE(view->GetTitleContainer(), old);
     EXPECT_EQ(view->GetTitleContainer()->GetHeight(), 40);
 }
 

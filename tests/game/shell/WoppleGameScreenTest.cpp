@@ -28,6 +28,9 @@ namespace {
 
 // Counts the stand-ins alive, so a test sees the logic go with the screen.
 int s_LiveLogics = 0;
+// Numbers the stand-ins as they are made: a freed logic's address may be handed
+// to the next one, its number never is.
+int s_LogicsMade = 0;
 
 class StandInState : public WoppleState
 {
@@ -39,13 +42,14 @@ public:
 class StandInLogic : public WoppleGameLogic
 {
 public:
-    explicit StandInLogic(int level) : level(level) { ++s_LiveLogics; }
+    explicit StandInLogic(int level) : level(level), serial(++s_LogicsMade) { ++s_LiveLogics; }
     ~StandInLogic() override { --s_LiveLogics; }
     void CreateStates() override { AddState(new StandInState, true); }
     std::string GetScreenLayoutName() const override { return layout; }
     std::string GetNameOfGameMode() const override { return level ? "Vevev" : "Classic"; }
 
     int level;
+    int serial;
     std::string layout = "StandInLayout";
 };
 
@@ -390,6 +394,12 @@ TEST_F(WoppleGameScreenTest, AReplayStartsAFreshGameAndOtherWordsLeaveTheGameBe)
     ASSERT_NE(gameManager, nullptr);
     EXPECT_EQ(gameManager->GetCurrentLevel(), 0);
     WoppleGameLogic* first = Game();
+    const auto serial = [&] {
+        auto* logic = dynamic_cast<StandInLogic*>(Game());
+        return logic ? logic->serial : 0;
+    };
+    const int firstSerial = serial();
+    ASSERT_NE(firstSerial, 0);
     const auto post = [&](const std::string& word) {
         auto payload = std::make_shared<LuaObject>();
         payload->AssignString(app->GetLuaState(), word);
@@ -397,10 +407,10 @@ TEST_F(WoppleGameScreenTest, AReplayStartsAFreshGameAndOtherWordsLeaveTheGameBe)
         Passes(2);
     };
     post("SomethingElse");
-    EXPECT_EQ(Game(), first);
+    EXPECT_EQ(serial(), firstSerial);
     post("RestartCurrentLevel");
     ASSERT_NE(Game(), nullptr);
-    EXPECT_NE(Game(), first);
+    EXPECT_NE(serial(), firstSerial) << "a new game, not the old one";
     EXPECT_EQ(Game()->GetStateName(), "InitialState") << "the new game is started";
     EXPECT_EQ(Game()->GetRootActor()->GetParent(), screen);
     EXPECT_EQ(s_LiveLogics, 1) << "the old game is gone";

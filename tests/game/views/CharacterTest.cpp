@@ -79,7 +79,6 @@ TEST_F(CharacterTest, AFixedPositionAndAnOffsetPlaceTheBubble)
 TEST_F(CharacterTest, TheCloseTimerDestroysTheBubbleAndTheNextSpeechMakesANewOne)
 {
     girl->Say("Hi", 1000, "White", nullptr, false);
-    SpeechBubble* first = Bubble();
     Passes(1000 / 32 - 2);
     EXPECT_TRUE(girl->IsBubbleVisible());
     Passes(4);
@@ -89,9 +88,12 @@ TEST_F(CharacterTest, TheCloseTimerDestroysTheBubbleAndTheNextSpeechMakesANewOne
     Passes(2);
     EXPECT_EQ(bubbleLayer->GetNumChildren(), 0u);
 
+    // The old bubble is gone from the layer; the one there now is new.
     girl->Say("Again", 1000, "White", nullptr, false);
     ASSERT_NE(Bubble(), nullptr);
-    EXPECT_NE(Bubble(), first);
+    EXPECT_EQ(bubbleLayer->GetNumChildren(), 1u);
+    EXPECT_EQ(Text(), "Again");
+    EXPECT_TRUE(girl->IsBubbleVisible());
 }
 
 TEST_F(CharacterTest, ASpeechWithoutTimeCancelsThePendingClose)
