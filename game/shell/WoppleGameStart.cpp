@@ -53,18 +53,23 @@ WoppleGameLogic* MakeRegisteredLogic(const std::string& mode, int level)
     return logic;
 }
 
-bool StartGame(const std::string& mode, int level)
+bool StartGame(const std::string& mode, int level, std::string* refusal)
 {
+    auto refuse = [&](const char* why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
     ScreenManager* screens = ScreenManager::GetInstance();
     auto* screen = screens ? dynamic_cast<WoppleGameScreen*>(screens->GetScreen("GameScreen")) : nullptr;
     auto* app = dynamic_cast<WoppleApp*>(Application::GetInstance());
     if (!screen || !app) {
         LogWrite("WARNING: No game screen to start a %s game on.\n", mode.c_str());
-        return false;
+        return refuse("there is no game screen to play it on.");
     }
     if (app->GetGameLogicManager() || screen->GetGameLogic()) {
         LogWrite("WARNING: A %s game was started while another game is on.\n", mode.c_str());
-        return false;
+        return refuse("another game is still running.");
     }
     WoppleGameLogicManager* manager = app->CreateGameLogicManager();
     screen->SetGameLogic(manager);
@@ -86,7 +91,7 @@ bool StartGame(const std::string& mode, int level)
     if (!manager->GetCurrentGame()) {
         LogWrite("WARNING: No game logic for the mode \"%s\" in this build.\n", mode.c_str());
         drop();
-        return false;
+        return refuse("its rules are missing from this copy of the game.");
     }
     screens->SwitchToScreen("GameScreen");
     return true;
@@ -203,12 +208,12 @@ WoppleGameLogicFactory SetWoppleGameLogicFactory(const std::string& mode, Wopple
     return old;
 }
 
-bool StartClassicGame()
+bool StartClassicGame(std::string* refusal)
 {
-    return StartGame("Classic", 0);
+    return StartGame("Classic", 0, refusal);
 }
 
-bool StartQuestGameAtLevel(int level)
+bool StartQuestGameAtLevel(int level, std::string* refusal)
 {
-    return StartGame("Vevev", level);
+    return StartGame("Vevev", level, refusal);
 }

@@ -38,6 +38,6 @@ WoppleGameLogicFactory SetWoppleGameLogicFactory(const std::string& mode, Wopple
 // Makes the game-logic manager, attaches it to "GameScreen", has it make the
 // mode's logic and switches there, which starts it. A mode without a logic in this build, or a game already
 // running, logs a warning and stays where it is; the result says whether the
-// game started.
-bool StartClassicGame();
-bool StartQuestGameAtLevel(int level);
+// game started. A refused start puts why, in the player's words, in `refusal`.
+bool StartClassicGame(std::string* refusal = nullptr);
+bool StartQuestGameAtLevel(int level, std::string* refusal = nullptr);

@@ -347,14 +347,15 @@ bool WoppleMenuScreen::HasScreen(const std::string& name)
     return false;
 }
 
-void WoppleMenuScreen::ShowNotYet(Actor* button, const std::string& what)
+void WoppleMenuScreen::ShowRefusedStart(Actor* button, const std::string& what, const std::string& why)
 {
-    LogWrite("WARNING: WoppleMenuScreen: %s is not in this build yet.\n", what.c_str());
+    // The start has logged its warning; the player reads why here.
     NoteManager* notes = GetNoteManager();
     if (!notes || !button)
         return;
     const Rect box = button->GetGlobalRect();
-    notes->ShowNoteBubble(what + " is coming soon!", box.x + box.w / 2, box.y, NoteBubble::ARROW_BELOW, 3000, "White");
+    notes->ShowNoteBubble(what + " cannot start: " + why, box.x + box.w / 2, box.y, NoteBubble::ARROW_BELOW, 3000,
+                          "White");
 }
 
 bool WoppleMenuScreen::OnNormalButtonClick(const EventRecord& event)
@@ -369,8 +370,9 @@ bool WoppleMenuScreen::OnNormalButtonClick(const EventRecord& event)
         ToggleScreenHelp(kHelpSection);
     } else if (name == "playClassicButton") {
         SetGameMode("Classic");
-        if (!StartClassicGame())
-            ShowNotYet(button, "The Classic game");
+        std::string refusal;
+        if (!StartClassicGame(&refusal))
+            ShowRefusedStart(button, "The Classic game", refusal);
     } else if (name == "playQuestButton") {
         SetGameMode("Vevev");
         WoppleGameLogic::GoToScreen("MapScreen");

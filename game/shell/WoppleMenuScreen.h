@@ -48,8 +48,8 @@ private:
     bool OnNormalKeyDown(const EventRecord& event);
     void MakeCheaterRecord();
     void FitRowsToContainers();
-    // A way in that is not built yet: a note on the button and a warning, not a dead click.
-    void ShowNotYet(Actor* button, const std::string& what);
+    // A refused game start: a note on the button saying why, not a dead click.
+    void ShowRefusedStart(Actor* button, const std::string& what, const std::string& why);
     static bool HasScreen(const std::string& name);
 
     TopRecordsView* m_TopRecords = nullptr;

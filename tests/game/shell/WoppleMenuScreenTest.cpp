@@ -192,29 +192,17 @@ TEST_F(WoppleMenuScreenTest, TheCheaterKeyWantsExactlyCtrlAlt)
     }
 }
 
-TEST_F(WoppleMenuScreenTest, AWayInThatIsNotBuiltShowsANoteAndWarns)
+TEST_F(WoppleMenuScreenTest, ARefusedStartSaysWhyOnTheButton)
 {
     ShowMenu();
-    struct Case
-    {
-        const char* button;
-        const char* note;
-        const char* mode;
-    };
-    const Case cases[] = {
-        {"playClassicButton", "The Classic game is coming soon!", "Classic"},
-    };
     // A build without the Classic game's logic.
     const WoppleGameLogicFactory classic = SetWoppleGameLogicFactory("Classic", [](int) { return nullptr; });
-    for (const Case& c : cases) {
-        Click(c.button);
-        EXPECT_EQ(NoteText(), c.note) << c.button;
-        EXPECT_EQ(WarningsAbout(std::string(c.note).substr(0, 12)), 1) << c.button;
-        EXPECT_EQ(manager->GetCurrentScreen(), menu) << c.button;
-        if (c.mode) {
-            EXPECT_EQ(player->GetOptionsTable()["game.mode"].GetString(), c.mode) << c.button;
-        }
-    }
+    Click("playClassicButton");
+    EXPECT_EQ(NoteText(), "The Classic game cannot start: its rules are missing from this copy of the game.");
+    EXPECT_EQ(WarningsAbout("No game logic for the mode \"Classic\""), 1);
+    EXPECT_EQ(WarningsAbout("not in this build yet"), 0);
+    EXPECT_EQ(manager->GetCurrentScreen(), menu);
+    EXPECT_EQ(player->GetOptionsTable()["game.mode"].GetString(), "Classic");
     SetWoppleGameLogicFactory("Classic", classic);
 }
 
