@@ -7,7 +7,9 @@ For each display size (1024x768, the picture's own shape, and 1920x1080,
 wider), each display (software, and accelerated on Mesa's software OpenGL)
 and with and without a window manager (openbox, where installed), the game
 starts full screen on the menu; on the wider display it also starts in a
-window and goes full screen with Alt+Return. A capture of the whole X screen must hold the
+window, goes full screen with Alt+Return, back to the window and to full
+screen again (over the options, as full screen takes Alt+Return only while a
+dialog shows). The two displays' pictures of the menu must agree. A capture of the whole X screen must hold the
 whole menu, scaled to fit and centred (the same picture as the game's own
 screenshot, scaled), and a real click on the Options button, where the screen
 shows it, must open the options.
@@ -114,6 +116,22 @@ def capture_screen(path):
     return Image.open(path).convert("RGB")
 
 
+# The centre of the game's window on the screen.
+# (A window made again may take a moment to be found.)
+def window_centre():
+    for _ in range(100):
+        info = subprocess.run(["xwininfo", "-name", "Wopple Vevev"], capture_output=True, text=True).stdout
+        field = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            field[key] = value.strip()
+        if "Absolute upper-left X" in field:
+            return (int(field["Absolute upper-left X"]) + int(field["Width"]) // 2,
+                    int(field["Absolute upper-left Y"]) + int(field["Height"]) // 2)
+        time.sleep(0.1)
+    fail("the game's window cannot be found")
+
+
 # The game's own screenshot, written after the next draw.
 def own_picture(program, path):
     if os.path.exists(path):
@@ -152,6 +170,32 @@ def start_window_manager(work):
     fail("openbox did not come up")
 
 
+# Waits until a capture of the whole X screen shows the game's own picture,
+# scaled to fit and centred; fails when it never does. Gives the placement.
+def check_whole(program, name, width, height, own_path, screen_path):
+    scale, left, top, shown_width, shown_height = placement(width, height)
+    compare_size = (COMPARE_WIDTH, round(COMPARE_WIDTH * shown_height / shown_width))
+    # Until the menu has come to rest: its buttons slide in and glow.
+    end = time.time() + 60
+    difference = None
+    while time.time() < end:
+        own = own_picture(program, own_path)
+        screen = capture_screen(screen_path)
+        if own.size != (GAME_WIDTH, GAME_HEIGHT):
+            fail("%s: the game's own picture is %s" % (name, own.size), program.log)
+        shown = screen.crop((left, top, left + shown_width, top + shown_height))
+        difference = mean_difference(shown.resize(compare_size, Image.BILINEAR),
+                                     own.resize(compare_size, Image.BILINEAR))
+        if difference <= MAX_MEAN_DIFFERENCE:
+            break
+        time.sleep(1)
+    print("%s: the screen's picture differs from the game's by %.1f on average" % (name, difference))
+    if difference > MAX_MEAN_DIFFERENCE:
+        fail("%s: the screen does not show the whole menu where it should (%dx%d at %d,%d); see %s" %
+             (name, shown_width, shown_height, left, top, screen_path), program.log)
+    return scale, left, top
+
+
 # One combination on the X display this process runs on.
 def run_one(program_path, hand_path, width, height, accelerated, managed, from_window, pictures):
     name = "%dx%d-%s-%s%s" % (width, height, "accelerated" if accelerated else "software",
@@ -181,28 +225,8 @@ def run_one(program_path, hand_path, width, height, accelerated, managed, from_w
         program.wait_until('Screens.MenuScreen:RecursiveFind("optionsButton") ~= nil and '
                            'Screens.MenuScreen:RecursiveFind("optionsButton").visible', "true")
 
-        scale, left, top, shown_width, shown_height = placement(width, height)
-        compare_size = (COMPARE_WIDTH, round(COMPARE_WIDTH * shown_height / shown_width))
-        own_path = os.path.join(work, "own.png")
-        screen_path = os.path.join(pictures or work, name + ".png")
-        # Until the menu has come to rest: its buttons slide in and glow.
-        end = time.time() + 60
-        difference = None
-        while time.time() < end:
-            own = own_picture(program, own_path)
-            screen = capture_screen(screen_path)
-            if own.size != (GAME_WIDTH, GAME_HEIGHT):
-                fail("%s: the game's own picture is %s" % (name, own.size), program.log)
-            shown = screen.crop((left, top, left + shown_width, top + shown_height))
-            difference = mean_difference(shown.resize(compare_size, Image.BILINEAR),
-                                         own.resize(compare_size, Image.BILINEAR))
-            if difference <= MAX_MEAN_DIFFERENCE:
-                break
-            time.sleep(1)
-        print("%s: the screen's picture differs from the game's by %.1f on average" % (name, difference))
-        if difference > MAX_MEAN_DIFFERENCE:
-            fail("%s: the screen does not show the whole menu where it should (%dx%d at %d,%d); see %s" %
-                 (name, shown_width, shown_height, left, top, screen_path), program.log)
+        scale, left, top = check_whole(program, name, width, height, os.path.join(work, "own.png"),
+                                       os.path.join(pictures, name + ".png"))
 
         # A real click where the screen shows the Options button opens the options.
         centre = program.ask('(function() local a = Screens.MenuScreen:RecursiveFind("optionsButton") '
@@ -214,6 +238,24 @@ def run_one(program_path, hand_path, width, height, accelerated, managed, from_w
         hand = subprocess.Popen([hand_path, root_id], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
         hand.communicate("click %d %d\n" % (left + round(x * scale), top + round(y * scale)), timeout=30)
         program.wait_until('Screens.MenuScreen:RecursiveFind("OptionsDialog") ~= nil', "true")
+
+        if from_window:
+            # Alt+Return, which full screen takes only while a dialog shows,
+            # goes back to the window and then to full screen once more.
+            for want in ["OFF", "ON"]:
+                before = program.text().count("fullscreen=" + want)
+                hand = subprocess.Popen([hand_path, root_id], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        text=True)
+                # The keys go where the pointer is: onto the window, wherever it lies.
+                x, y = window_centre()
+                hand.communicate("move %d %d\nkey alt+Return\n" % (x, y), timeout=30)
+                end = time.time() + 60
+                while program.text().count("fullscreen=" + want) <= before and time.time() < end:
+                    time.sleep(0.1)
+                if program.text().count("fullscreen=" + want) <= before:
+                    fail("%s: Alt+Return did not switch to fullscreen=%s" % (name, want), program.log)
+            check_whole(program, name, width, height, os.path.join(work, "own.png"),
+                        os.path.join(pictures, name + "-again.png"))
         program.quit()
         print("%s: the whole menu shows and the click lands" % name)
         return True
@@ -233,8 +275,10 @@ def main():
         ran = run_one(program_path, hand_path, int(width), int(height), display == "accelerated",
                       manager == "openbox", start == "window", pictures)
         sys.exit(0 if ran else SKIP)
-    if pictures:
-        os.makedirs(pictures, exist_ok=True)
+    if not pictures:
+        pictures = tempfile.mkdtemp(prefix="wopple-fs-pictures-")
+        sys.argv += ["--pictures", pictures]
+    os.makedirs(pictures, exist_ok=True)
     managers = ["no-wm"] + (["openbox"] if shutil.which("openbox") else [])
     ran = 0
     runs = [(width, height, display, manager, "fullscreen") for width, height in SIZES
@@ -251,6 +295,19 @@ def main():
     if not ran:
         print("SKIPPED: no display could be brought up")
         sys.exit(SKIP)
+    # The two displays show one picture.
+    for width, height in SIZES:
+        for manager in managers:
+            names = ["%dx%d-%s-%s.png" % (width, height, display, manager) for display in ["software", "accelerated"]]
+            paths = [os.path.join(pictures, name) for name in names]
+            if not all(os.path.exists(path) for path in paths):
+                continue
+            size = (COMPARE_WIDTH * 2, COMPARE_WIDTH * 2 * height // width)
+            software, accelerated = (Image.open(path).convert("RGB").resize(size, Image.BILINEAR) for path in paths)
+            difference = mean_difference(software, accelerated)
+            print("%s and %s differ by %.1f on average" % (names[0], names[1], difference))
+            if difference > MAX_MEAN_DIFFERENCE:
+                fail("the two displays show different pictures in full screen: %s, %s" % tuple(paths))
 
 
 if __name__ == "__main__":
