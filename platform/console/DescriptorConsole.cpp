@@ -34,16 +34,20 @@ void OnFatalSignal(int signal, siginfo_t* info, void*)
     errno = savedErrno;
 }
 
+// Each time the terminal is taken: whoever set a disposition since (SDL does,
+// as its video starts) would otherwise leave the terminal raw at a signal.
 void InstallRestoreHandlers()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    std::atexit(RestoreRawTerminal);
+    static bool exitHandled = false;
+    if (!exitHandled) {
+        exitHandled = true;
+        std::atexit(RestoreRawTerminal);
+    }
     for (std::size_t i = 0; i < kFatalSignalCount; ++i) {
         struct sigaction previous = {};
         if (::sigaction(kFatalSignals[i], nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;
+        if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction == OnFatalSignal)
             continue;
         g_PreviousActions[i] = previous;
         struct sigaction action = {};

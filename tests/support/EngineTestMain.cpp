@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 // SDL is built without frame pointers: unwind leak stacks the slow way so that
@@ -22,6 +23,38 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libSDL_mixer-1.2.so\n";
 }
 
+namespace {
+
+// SDL puts in handlers of its own for SIGINT and SIGTERM while its video runs;
+// a test that leaves one behind makes SIGTERM harmless to a later test's child
+// process. Each test ends with the dispositions it started with, so a binary
+// run whole behaves as the tests run one a process.
+class SignalDispositionKeeper : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        for (int signal = 1; signal < NSIG; ++signal)
+            m_Saved[signal].valid = sigaction(signal, nullptr, &m_Saved[signal].action) == 0;
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (m_Saved[signal].valid && signal != SIGKILL && signal != SIGSTOP)
+                sigaction(signal, &m_Saved[signal].action, nullptr);
+    }
+
+private:
+    struct Saved
+    {
+        bool valid = false;
+        struct sigaction action {};
+    };
+    Saved m_Saved[NSIG];
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Headless: no window, no sound device.
@@ -30,5 +63,6 @@ int main(int argc, char** argv)
     // The display falls back to the dummy driver only when X11 cannot start.
     unsetenv("DISPLAY");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SignalDispositionKeeper);
     return RUN_ALL_TESTS();
 }
