@@ -164,12 +164,16 @@ void WoppleApp::AddScreens()
 {
     Log(3, "WoppleApp::AddScreens *****************\n");
     // In this order: splash, menu, game, map, award; each screen is added here
-    // as it is built.
-    ScreenManager::GetInstance()->AddScreen(new WoppleSplashScreen);
-    ScreenManager::GetInstance()->AddScreen(new WoppleMenuScreen);
-    ScreenManager::GetInstance()->AddScreen(new WoppleGameScreen);
-    ScreenManager::GetInstance()->AddScreen(new WoppleMapScreen);
-    ScreenManager::GetInstance()->AddScreen(new WoppleAwardScreen);
+    // as it is built, its line logged before it is made.
+    const auto add = [](const char* name, auto make) {
+        Log(3, "WoppleApp::Add %s *****************\n", name);
+        ScreenManager::GetInstance()->AddScreen(make());
+    };
+    add("WoppleSplashScreen", [] { return new WoppleSplashScreen; });
+    add("WoppleMenuScreen", [] { return new WoppleMenuScreen; });
+    add("WoppleGameScreen", [] { return new WoppleGameScreen; });
+    add("WoppleMapScreen", [] { return new WoppleMapScreen; });
+    add("WoppleAwardScreen", [] { return new WoppleAwardScreen; });
 }
 
 void WoppleApp::SwitchToFirstScreen()

@@ -64,5 +64,10 @@ TEST_F(ProgramTest, TheGameStartsWithItsScriptsInOrderAndItsEighteenEvents)
 
     // The game's start-up steps, the screens before the cards.
     ExpectInOrder(output, {"WoppleApp::InitGame *****************\n", "WoppleApp::AddScreens *****************\n",
+                           "WoppleApp::Add WoppleSplashScreen *****************\n",
+                           "WoppleApp::Add WoppleMenuScreen *****************\n",
+                           "WoppleApp::Add WoppleGameScreen *****************\n",
+                           "WoppleApp::Add WoppleMapScreen *****************\n",
+                           "WoppleApp::Add WoppleAwardScreen *****************\n",
                            "WoppleApp::LoadAllPlayerData *****************\n"});
 }
