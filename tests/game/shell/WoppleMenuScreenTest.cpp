@@ -155,6 +155,34 @@ TEST_F(WoppleMenuScreenTest, TheArrowsPageThroughThePlayedLevelsAndWrapAtBothEnd
     }
 }
 
+TEST_F(WoppleMenuScreenTest, TheArrowKeysPageTheBoardAsTheArrowButtonsDo)
+{
+    // The menu as a new player meets it: the wizard first, then nothing in front.
+    Start({"--noprecache"}, true);
+    player = dynamic_cast<WopplePlayer*>(PlayerManager::GetInstance()->GetCurrentPlayer(1));
+    ASSERT_NE(player, nullptr);
+    menu = dynamic_cast<WoppleMenuScreen*>(manager->GetScreen("MenuScreen"));
+    ASSERT_EQ(manager->GetCurrentScreen(), menu);
+    auto* wizard = dynamic_cast<SetupNewPlayerWizard*>(NameDialog());
+    ASSERT_NE(wizard, nullptr);
+    wizard->SetText("TextBox", "Ana");
+    for (int page = 1; page < wizard->GetPageCount(); ++page)
+        PressDialogButton(wizard, "NextButton", 2);
+    PressDialogButton(wizard, "OkayButton");
+    ASSERT_EQ(menu->GetStateName(), "Normal");
+    ASSERT_EQ(NameDialog(), nullptr);
+    Played(3);
+    Played(7);
+    for (int expected : {3, 7, 0}) {
+        Key(SDLK_RIGHT);
+        Passes(2);
+        EXPECT_EQ(menu->GetListLevel(), expected) << "right arrow key";
+    }
+    Key(SDLK_LEFT);
+    Passes(2);
+    EXPECT_EQ(menu->GetListLevel(), 7) << "left arrow key";
+}
+
 TEST_F(WoppleMenuScreenTest, TheBoardOpensOnTheLevelLastPlayed)
 {
     Start({"--noprecache"}, true);
