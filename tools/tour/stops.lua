@@ -423,6 +423,20 @@ for _, stop in ipairs{
       end, before = function()
           Passes(7 * 1000 / 32 + 40)
       end },
+    -- A new player's first, lost try at a level without butterflies: no star
+    -- is lit, not even the butterflies it asks none of.
+    { name = "end-level-first-try-lost", open = function()
+          NamePlayers()
+          Players[1].Game_Modes.Vevev = CreateGameModeTable()
+          return StartEndLevelDialog{
+              level = 1, score = 9650, starScore = 12000, secondsTaken = 104, starTime = 120,
+              butterfliesFound = 0, butterflyGoal = 0, secretFound = true, roundCompleted = false,
+              goalText = "Complete the pattern to finish the round.",
+              starsHeldBefore = { false, false, false, false, false },
+          }
+      end, before = function()
+          Passes(7 * 1000 / 32 + 40)
+      end },
     { name = "award-stamp", open = function()
           Players[1].Achievements = Players[1].Achievements or {}
           Players[1].Achievements.classicScore = 21400
