@@ -881,6 +881,16 @@ for _, stop in ipairs((function()
     return {
         IntroStop("quest-level-1-intro", 1),
         IntroStop("quest-level-28-intro", 28),
+        -- The first level's secret key just found: the key's own points rise
+        -- above the match's.
+        { name = "quest-secret-key-found", screen = "GameScreen", open = function()
+              return StartShippedLevel(1)
+          end, before = function()
+              Debug_AutoPlay(5, { stallPasses = 600, maxPasses = 60000, fastClock = true })
+              PassesUntil(function() return Screens.GameScreen:RecursiveFind("Key") ~= nil end, 60000)
+              Debug_AutoPlay(false)
+              Passes(8)
+          end },
         { name = "quest-level-50-round", screen = "GameScreen", open = function()
               return StartShippedLevel(50)
           end, before = function()

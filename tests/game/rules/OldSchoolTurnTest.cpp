@@ -21,6 +21,7 @@
 #include "game/views/CocoDropButton.h"
 #include "game/views/WoppleBoardView.h"
 #include "game/views/WoppleCellView.h"
+#include "game/views/WoppleVisionLabel.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
 
@@ -589,11 +590,30 @@ TEST_F(OldSchoolTurnTest, ACellsCoinSecretOrMultiplierShowsOnItAndCountsIntoTheM
         {2, 1200 + 2100, "Key"},  // 200 + 100 for each spin left at spin 2, this one included
         {3, 1200 + 2100 + 600, ""},  // the cell's own x3 counts at once
     };
+    // The score flashes on the game screen that show the text, and where.
+    auto flashes = [this](const std::string& text) {
+        std::vector<Point<int>> found;
+        for (Actor* child : screen->GetChildren())
+            if (auto* flash = dynamic_cast<WoppleVisionLabel*>(child); flash && flash->GetText() == text)
+                found.push_back(flash->GetGlobalRect().GetCenter());
+        return found;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         ClickCell(1, c.column, 1);
         Pass();
         EXPECT_EQ(logic->GetScore(0), c.score);
+        if (c.column == 2) {
+            // Every amount is shown where it is earned: the key's 1900 above the match's 200.
+            const Point<int> cell = board->GetCellView(2, 1)->GetGlobalRect().GetCenter();
+            const std::vector<Point<int>> key = flashes("1900");
+            const std::vector<Point<int>> match = flashes("200");
+            ASSERT_EQ(key.size(), 1u);
+            ASSERT_FALSE(match.empty());
+            EXPECT_NEAR(key[0].x, cell.x, 2);
+            EXPECT_LT(key[0].y, match.back().y);
+            EXPECT_TRUE(flashes("2100").empty());
+        }
         Actor* contents = board->GetCellView(c.column, 1)->contents;
         ASSERT_NE(contents, nullptr);
         if (*c.contents) {
