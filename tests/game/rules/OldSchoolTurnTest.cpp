@@ -11,6 +11,7 @@
 #include "engine/runtime/GameDataIO.h"
 #include "engine/runtime/Utility.h"
 #include "engine/ui/Actor.h"
+#include "engine/ui/Label.h"
 #include "game/rules/OldSchoolJokerStates.h"
 #include "game/rules/OldSchoolSpinStates.h"
 #include "game/rules/WoppleClassicGameLogic.h"
@@ -515,6 +516,26 @@ TEST_F(OldSchoolTurnTest, TheCountdownBeepsItsLastSixSecondsAndTellsTheParticipa
     EXPECT_EQ(CountLines("Game sound: beep24.ogg", from), 0);
     Passes(40);
     EXPECT_EQ(logic->GetCountdown(), 0);  // not re-armed
+}
+
+TEST_F(OldSchoolTurnTest, ASpinWithNothingToMatchShowsItsWholeTimeNotTheLastTurnsLeftover)
+{
+    StartRound();
+    ASSERT_TRUE(logic->timeLimitted);
+    ASSERT_GT(logic->timePerTurn, 2);
+    auto* sign = dynamic_cast<Label*>(logic->GetRootActor()->FindChild("timerLabel", true));
+    ASSERT_NE(sign, nullptr);
+    // The last turn ended with two seconds to spare.
+    Park();
+    logic->SetCountdown(2);
+    ASSERT_EQ(sign->GetText(), "2");
+
+    const std::size_t from = LogText().size();
+    LandReelsAndWaitForMatch({-WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin});
+    EXPECT_EQ(CountLines("SetState: NoMatches", from), 1);
+    EXPECT_FALSE(logic->IsCountdownRunning());
+    EXPECT_EQ(logic->GetCountdown(), logic->timePerTurn);
+    EXPECT_EQ(sign->GetText(), std::to_string(logic->timePerTurn));
 }
 
 // ---------------------------------------------------------------- the matches
