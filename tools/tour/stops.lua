@@ -932,6 +932,15 @@ for _, stop in ipairs {
       before = ClickStamp("matchMaker") },
     { name = "award-screen-stamp-to-earn", screen = "AwardScreen", open = ShowStampBook,
       before = ClickStamp("tenMillion") },
+    -- A player yet to win a stamp: the heading speaks of stamps to win.
+    { name = "award-screen-no-stamps", screen = "AwardScreen", open = function()
+          local book = ShowStampBook()
+          Players[1].Awards = {}
+          Players[1].Achievements = {}
+          SwitchToScreen("Tour")
+          SwitchToScreen("AwardScreen")
+          return book
+      end, before = function() Passes(10) end },
 } do table.insert(TourStops, stop) end
 
 -- The quest map. The first player's quest starts afresh; "progress" gives
