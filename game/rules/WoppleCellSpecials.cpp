@@ -18,7 +18,7 @@ namespace {
 
 constexpr auto kCentred = static_cast<RectAlignment>(3);
 // About one line of the score flashes' font.
-constexpr int kKeyFlashRise = 40;
+constexpr int kKeyFlashDrop = 40;
 
 std::unique_ptr<Actor> PictureActor(const std::string& image)
 {
@@ -51,10 +51,10 @@ void WoppleOldSchoolBaseLogic::ApplyCellSpecials()
         if (m_CurrentParticipant < m_Participants.size())
             m_Participants[m_CurrentParticipant].secretFound = true;
         StartCellParticleEmitter(oneBoard ? "RainbowBurstEffect" : "RainbowBurstEffectSmall", centre);
-        // The key's points rise in a flash of their own, a line above the
-        // match's, so that the player reads what the key earned.
+        // The key's points rise in a flash of their own, a line below the
+        // match's: the first level's tip points at the key from above.
         ShowScoreFlash(100 * static_cast<std::int64_t>(m_SpinsPerLevel - m_SpinCount + 1), centre.x,
-                       centre.y - kKeyFlashRise, "GoldScoreFlash");
+                       centre.y + kKeyFlashDrop, "GoldScoreFlash");
         std::unique_ptr<Actor> key = PictureActor("Powerup.Secret.png");
         key->SetName("Key");
         ApplyScaling(key.get());

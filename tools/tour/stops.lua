@@ -881,8 +881,8 @@ for _, stop in ipairs((function()
     return {
         IntroStop("quest-level-1-intro", 1),
         IntroStop("quest-level-28-intro", 28),
-        -- The first level's secret key just found: the key's own points rise
-        -- above the match's.
+        -- The first level's secret key just found, its tip pointing at it: the
+        -- key's own points rise below the match's.
         { name = "quest-secret-key-found", screen = "GameScreen", open = function()
               return StartShippedLevel(1)
           end, before = function()

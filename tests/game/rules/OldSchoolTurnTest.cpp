@@ -625,14 +625,14 @@ TEST_F(OldSchoolTurnTest, ACellsCoinSecretOrMultiplierShowsOnItAndCountsIntoTheM
         Pass();
         EXPECT_EQ(logic->GetScore(0), c.score);
         if (c.column == 2) {
-            // Every amount is shown where it is earned: the key's 1900 above the match's 200.
+            // Every amount is shown where it is earned: the key's 1900 below the match's 200.
             const Point<int> cell = board->GetCellView(2, 1)->GetGlobalRect().GetCenter();
             const std::vector<Point<int>> key = flashes("1900");
             const std::vector<Point<int>> match = flashes("200");
             ASSERT_EQ(key.size(), 1u);
             ASSERT_FALSE(match.empty());
             EXPECT_NEAR(key[0].x, cell.x, 2);
-            EXPECT_LT(key[0].y, match.back().y);
+            EXPECT_GT(key[0].y, match.back().y);
             EXPECT_TRUE(flashes("2100").empty());
         }
         Actor* contents = board->GetCellView(c.column, 1)->contents;
