@@ -994,6 +994,13 @@ for _, stop in ipairs{
           SwitchToScreen("MapScreen")
           return LeaveMap()
       end },
+    -- A new player past the introduction: level 1 (no butterflies to find)
+    -- and its details without a star, the locked bonus row too.
+    { name = "map-new-player", screen = "MapScreen", open = function()
+          MapProgress(0, false, 1)
+          SwitchToScreen("MapScreen")
+          return LeaveMap()
+      end },
     { name = "map-island-selected", screen = "MapScreen", open = function()
           MapProgress(7, true, 7)
           SwitchToScreen("MapScreen")
