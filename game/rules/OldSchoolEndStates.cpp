@@ -438,15 +438,21 @@ std::string ProcessEndGame::TopScoreHeading(std::int64_t score)
     return "";
 }
 
+std::string ProcessEndGame::TopScoreText(const std::string& heading, std::int64_t score)
+{
+    const char* gained = heading == "High Score" ? "You've gained the top score for classic mode!"
+                                                 : "You've gained a score in the top ten for classic mode!";
+    // The score itself, as the end of a quest round states it.
+    return std::string(gained) + "\n\n" + (boost::format("Scored %1%!") % FormatInt64WithCommas(score)).str();
+}
+
 void ProcessEndGame::OnEnterState()
 {
-    const std::string heading = TopScoreHeading(m_Owner.GetScore(m_Owner.GetCurrentParticipant()));
+    const std::int64_t score = m_Owner.GetScore(m_Owner.GetCurrentParticipant());
+    const std::string heading = TopScoreHeading(score);
     if (!heading.empty())
         if (Screen* screen = m_Owner.GetTargetScreen())
-            screen->StartDialog(new WoppleHelpDialog(heading, heading == "High Score"
-                                                                  ? "You've gained the top score for classic mode!"
-                                                                  : "You've gained a score in the top ten for classic mode!"),
-                                false);
+            screen->StartDialog(new WoppleHelpDialog(heading, TopScoreText(heading, score)), false);
     OldSchoolStates::ProcessEndGame::OnEnterState();
 }
 

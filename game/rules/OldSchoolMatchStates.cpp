@@ -156,6 +156,10 @@ void WaitForMatch::OnEnterState()
 {
     if (!m_Owner.UpdateSelectableCells()) {
         m_Owner.StopCountdown();
+        // A spin with nothing to match is still a turn of its own: the sign shows
+        // its whole time, not what the last turn left over.
+        if (m_Owner.timeLimitted && m_Owner.matchesThisSpin == 0)
+            m_Owner.SetCountdown(m_Owner.timePerTurn);
         m_Owner.SetState(m_Owner.matchesThisSpin == 0 ? "NoMatches" : "WaitForOutputCompletion");
         return;
     }

@@ -1,5 +1,6 @@
 // What the chosen cell yields when it is matched: its secret key, its coin
-// or its multiplier, shown on the cell and counted into the match's points.
+// or its multiplier, shown on the cell and counted into the match's points
+// (the key's in a score flash of their own).
 
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
 
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr auto kCentred = static_cast<RectAlignment>(3);
+// About one line of the score flashes' font.
+constexpr int kKeyFlashDrop = 40;
 
 std::unique_ptr<Actor> PictureActor(const std::string& image)
 {
@@ -48,7 +51,10 @@ void WoppleOldSchoolBaseLogic::ApplyCellSpecials()
         if (m_CurrentParticipant < m_Participants.size())
             m_Participants[m_CurrentParticipant].secretFound = true;
         StartCellParticleEmitter(oneBoard ? "RainbowBurstEffect" : "RainbowBurstEffectSmall", centre);
-        m_MatchPoints += 100 * (m_SpinsPerLevel - m_SpinCount + 1);
+        // The key's points rise in a flash of their own, a line below the
+        // match's: the first level's tip points at the key from above.
+        ShowScoreFlash(100 * static_cast<std::int64_t>(m_SpinsPerLevel - m_SpinCount + 1), centre.x,
+                       centre.y + kKeyFlashDrop, "GoldScoreFlash");
         std::unique_ptr<Actor> key = PictureActor("Powerup.Secret.png");
         key->SetName("Key");
         ApplyScaling(key.get());

@@ -15,6 +15,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/NoteManager.h"
 #include "engine/ui/ScreenManager.h"
+#include "game/rules/WoppleGameMessages.h"
 #include "game/shell/WoppleAwardDialog.h"
 #include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScreenStates.h"
@@ -100,6 +101,8 @@ WoppleAwardScreen::WoppleAwardScreen() : WoppleScreen("", "AwardScreen")
 
     CreateBadges();
     ShowStampInfo(kFirstShownAward, false);
+    if (auto* header = dynamic_cast<Label*>(FindChild("HeaderText", true)))
+        m_WonHeader = header->GetText();
 }
 
 bool WoppleAwardScreen::OnScreenTransition(Event* event)
@@ -188,6 +191,7 @@ void WoppleAwardScreen::UpdateBadges()
     WopplePlayer* player = CurrentPlayer();
     // Worked out afresh for whoever plays now: another player's full book is not this one's.
     m_GotAllStamps = false;
+    int held = 0;
     for (LuaTableIterator it(AwardsList()); it; ++it) {
         if (!it.GetKey().IsString())
             continue;
@@ -199,6 +203,7 @@ void WoppleAwardScreen::UpdateBadges()
         Actor* layer = badge->FindChild("hilightLayer", false);
         const std::uint8_t layerAlpha = layer ? layer->GetAlpha() : 0;
         if (player && player->HasAward(key)) {
+            ++held;
             SetAlphaRecursive(*badge, kHeldAlpha);
             if (key == kAllStampsAward)
                 m_GotAllStamps = true;
@@ -208,6 +213,11 @@ void WoppleAwardScreen::UpdateBadges()
         // The hover tint shows the same on held and faded badges.
         if (layer)
             layer->SetAlpha(layerAlpha);
+    }
+    // The book's heading speaks of stamps won only when there are some.
+    if (auto* header = dynamic_cast<Label*>(FindChild("HeaderText", true))) {
+        const std::string noneWon = GameString("awardScreen.noStampsWon");
+        header->SetText(held == 0 && !noneWon.empty() ? noneWon : m_WonHeader, true);
     }
 }
 

@@ -30,7 +30,8 @@ public:
 
     // Builds one badge per award, named after the award's key.
     void CreateBadges();
-    // Each badge at full strength when the current player holds its award, else faded.
+    // Each badge at full strength when the current player holds its award, else
+    // faded; the heading speaks of stamps won only when there are some.
     void UpdateBadges();
     // The info column shows the award; the heading says "collected" when justCollected.
     void ShowStampInfo(const std::string& awardKey, bool justCollected);
@@ -51,4 +52,6 @@ private:
 
     bool m_GotAllStamps = false;
     std::string m_ShownAward;
+    // The layout's heading, for a player who has won stamps.
+    std::string m_WonHeader;
 };

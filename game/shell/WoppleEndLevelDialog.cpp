@@ -166,6 +166,7 @@ WoppleEndLevelDialog::WoppleEndLevelDialog(int levelNumber, const std::string& l
       m_CardCovered(cardCovered),
       m_PirateCoveredCard(pirateCoveredCard),
       m_RoundCompleted(roundCompleted),
+      m_LevelCompleted(roundCompleted || IsLevelCompleted(levelNumber)),
       m_GoalText(goalText),
       m_PreviousTopScore(previousTopScore),
       m_StarsHeldBefore(starsHeldBefore)
@@ -277,6 +278,10 @@ bool WoppleEndLevelDialog::OnTimer(const EventRecord& event)
 
 bool WoppleEndLevelDialog::IsGoalReached(int row) const
 {
+    // A level never completed holds no star, so a lost try on it lights none,
+    // not even the goals it asks nothing for (no butterflies, a target of 0).
+    if (!m_LevelCompleted)
+        return false;
     switch (row) {
     case 0: return m_Score >= m_StarScore;
     case 1: return m_SecretFound;

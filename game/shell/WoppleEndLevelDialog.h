@@ -8,9 +8,10 @@
 
 // The end of a round: the level's five goals (score, secret, time,
 // butterflies, full card) beside what the player did, revealed one row a
-// second once StartTimer runs, a star lit for each goal reached, then a footer
-// that rates the round and, last, a new high score. Map, Replay and Next close
-// it; the rules read the closing button's name. It records nothing itself.
+// second once StartTimer runs, a star lit for each goal reached on a level
+// completed (by this round or before), then a footer that rates the round
+// and, last, a new high score. Map, Replay and Next close it; the rules read
+// the closing button's name. It records nothing itself.
 class WoppleEndLevelDialog : public Dialog
 {
     VELK_DECLARE_CLASS(WoppleEndLevelDialog)
@@ -62,6 +63,8 @@ private:
     bool m_CardCovered;
     bool m_PirateCoveredCard;
     bool m_RoundCompleted;
+    // By this round or an earlier one: stars are lit only on a completed level.
+    bool m_LevelCompleted;
     std::string m_GoalText;
     std::uint32_t m_TallyTimerID = 0;
     int m_StarsEarnedNow = 0;

@@ -695,7 +695,7 @@ void WoppleMapScreen::UpdateLevelButtons()
             ShowNumbered(button, "starBlank", false);
             int keys = count;
             for (int level : levels)
-                if (player && player->GetStarStatus(level, WopplePlayer::STAR_SECRET))
+                if (player && player->HasFoundSecret(level))
                     --keys;
             SetLabelText(button, "disabledLabel",
                          (boost::format(keys == 1 ? "Need %1% Key" : "Need %1% Keys") % keys).str());
@@ -785,14 +785,18 @@ void WoppleMapScreen::UpdateLevelInformation()
 
     const std::int64_t best = player->GetBestLevelScore(level);
     const int starScore = entryInteger("starScore", "DefaultStarScore");
-    ShowChild(this, "scoreStar", best >= starScore);
+    // The stars are the player's own: none on a level never completed.
+    auto showStar = [this, player, level](const char* name, int star) {
+        ShowChild(this, name, player->GetStarStatus(level, star));
+    };
+    showStar("scoreStar", WopplePlayer::STAR_SCORE);
     label("scoreReachedLabel", "scoreLabel")->SetText(WithCommas(best), true);
     SetLabelText(this, "scoreRequiredLabel", (boost::format("Best Score(%1%)") % WithCommas(starScore)).str());
 
     const LuaObject record = player->GetLevelRecordForWriting(level);
     const bool secret = IsTrue(record["SecretFound"]);
     label("secretFoundLabel", "secretFoundLabel")->SetText(secret ? "Yes" : "No", true);
-    ShowChild(this, "secretFoundStar", secret);
+    showStar("secretFoundStar", WopplePlayer::STAR_SECRET);
 
     const LuaObject butterfliesValue = record["NumberOfButterflies"];
     const int butterflies = butterfliesValue.IsInteger() ? butterfliesValue.GetInteger() : 0;
@@ -801,18 +805,18 @@ void WoppleMapScreen::UpdateLevelInformation()
     label("butterfliesLabel", "butterfliesLabel")->SetText(std::to_string(butterflies), true);
     label("butterfliesRequiredLabel", "butterfliesRequiredLabel")
         ->SetText((boost::format("Butterfly Wopples(%1%)") % boxes).str(), true);
-    ShowChild(this, "butterfliesStar", butterflies >= boxes);
+    showStar("butterfliesStar", WopplePlayer::STAR_BUTTERFLIES);
 
     const LuaObject secondsValue = record["SecondsTaken"];
     const int seconds = secondsValue.IsInteger() ? secondsValue.GetInteger() : -1;
     const int starTime = entryInteger("starTime", "DefaultStarTime");
     label("timeTakenLabel", "timeTakenLabel")->SetText(seconds == -1 ? "N/A" : MinutesAndSeconds(seconds), true);
     label("timeNeededLabel", "timeNeededLabel")->SetText("Fastest Time(" + MinutesAndSeconds(starTime) + ")", true);
-    ShowChild(this, "timeTakenStar", seconds != -1 && seconds <= starTime);
+    showStar("timeTakenStar", WopplePlayer::STAR_TIME);
 
     const bool fullCard = IsTrue(record["FullCard"]);
     label("fullCardLabel", "wholeBoardLabel")->SetText(fullCard ? "Yes" : "No", true);
-    ShowChild(this, "fullCardStar", fullCard);
+    showStar("fullCardStar", WopplePlayer::STAR_FULLCARD);
 }
 
 void WoppleMapScreen::BringUpToDate()

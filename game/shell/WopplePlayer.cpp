@@ -156,12 +156,29 @@ std::int64_t WopplePlayer::GetTotalScore() const
     return total;
 }
 
+bool WopplePlayer::IsLevelCompleted(int level) const
+{
+    LuaObject record = FindLevelRecord(level);
+    return record.IsTable() && IsTrue(record["Completed"]);
+}
+
+bool WopplePlayer::HasFoundSecret(int level) const
+{
+    LuaObject record = FindLevelRecord(level);
+    return record.IsTable() && IsTrue(record["SecretFound"]);
+}
+
 bool WopplePlayer::GetStarStatus(int level, int star) const
 {
+    if (star < 0 || star >= kNumStars)
+        VELK_ASSERT(0);
+    // Stars reward a finished level: an unplayed one would otherwise hold the
+    // goals it asks nothing for (no butterflies, a target of 0) at once.
+    if (!IsLevelCompleted(level))
+        return false;
     LuaObject levelEntry = Global(GetTable(), "WoppleQuestLevels")[level];
     LuaObject record = FindLevelRecord(level);
-    // A level never played reads as an empty record: nothing is stored for it.
-    auto field = [&record](const char* key) { return record.IsTable() ? record[key] : LuaObject(); };
+    auto field = [&record](const char* key) { return record[key]; };
     auto levelField = [&levelEntry](const char* key) { return levelEntry.IsTable() ? levelEntry[key] : LuaObject(); };
     switch (star) {
     case STAR_SCORE: {
@@ -180,7 +197,7 @@ bool WopplePlayer::GetStarStatus(int level, int star) const
     case STAR_FULLCARD:
         return IsTrue(field("FullCard"));
     default:
-        VELK_ASSERT(0);
+        break;
     }
     return false;
 }

@@ -35,7 +35,12 @@ public:
     unsigned GetTotalSecretsFound() const;
     // Sum of the best quest score of every level; an assertion failure for an empty slot.
     std::int64_t GetTotalScore() const;
-    // Star 0 to 4 of a quest level; any other star is an assertion failure.
+    // The level's record says it was completed at least once.
+    bool IsLevelCompleted(int level) const;
+    // The level's secret key was found, in any round, completed or not.
+    bool HasFoundSecret(int level) const;
+    // Star 0 to 4 of a quest level, held only once the level was completed;
+    // any other star is an assertion failure.
     bool GetStarStatus(int level, int star) const;
     // Stars held over all quest levels; an assertion failure for an empty slot.
     int GetTotalStars() const;

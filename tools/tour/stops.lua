@@ -423,6 +423,20 @@ for _, stop in ipairs{
       end, before = function()
           Passes(7 * 1000 / 32 + 40)
       end },
+    -- A new player's first, lost try at a level without butterflies: no star
+    -- is lit, not even the butterflies it asks none of.
+    { name = "end-level-first-try-lost", open = function()
+          NamePlayers()
+          Players[1].Game_Modes.Vevev = CreateGameModeTable()
+          return StartEndLevelDialog{
+              level = 1, score = 9650, starScore = 12000, secondsTaken = 104, starTime = 120,
+              butterfliesFound = 0, butterflyGoal = 0, secretFound = true, roundCompleted = false,
+              goalText = "Complete the pattern to finish the round.",
+              starsHeldBefore = { false, false, false, false, false },
+          }
+      end, before = function()
+          Passes(7 * 1000 / 32 + 40)
+      end },
     { name = "award-stamp", open = function()
           Players[1].Achievements = Players[1].Achievements or {}
           Players[1].Achievements.classicScore = 21400
@@ -867,6 +881,16 @@ for _, stop in ipairs((function()
     return {
         IntroStop("quest-level-1-intro", 1),
         IntroStop("quest-level-28-intro", 28),
+        -- The first level's secret key just found, its tip pointing at it: the
+        -- key's own points rise below the match's.
+        { name = "quest-secret-key-found", screen = "GameScreen", open = function()
+              return StartShippedLevel(1)
+          end, before = function()
+              Debug_AutoPlay(5, { stallPasses = 600, maxPasses = 60000, fastClock = true })
+              PassesUntil(function() return Screens.GameScreen:RecursiveFind("Key") ~= nil end, 60000)
+              Debug_AutoPlay(false)
+              Passes(8)
+          end },
         { name = "quest-level-50-round", screen = "GameScreen", open = function()
               return StartShippedLevel(50)
           end, before = function()
@@ -908,6 +932,15 @@ for _, stop in ipairs {
       before = ClickStamp("matchMaker") },
     { name = "award-screen-stamp-to-earn", screen = "AwardScreen", open = ShowStampBook,
       before = ClickStamp("tenMillion") },
+    -- A player yet to win a stamp: the heading speaks of stamps to win.
+    { name = "award-screen-no-stamps", screen = "AwardScreen", open = function()
+          local book = ShowStampBook()
+          Players[1].Awards = {}
+          Players[1].Achievements = {}
+          SwitchToScreen("Tour")
+          SwitchToScreen("AwardScreen")
+          return book
+      end, before = function() Passes(10) end },
 } do table.insert(TourStops, stop) end
 
 -- The quest map. The first player's quest starts afresh; "progress" gives
@@ -958,6 +991,13 @@ for _, stop in ipairs{
           local vevev = QuestTable()
           vevev.LevelRecords, vevev.MapStats, vevev.currentLevel = {}, nil, nil
           Players[1].Options.MapScreenStats = nil
+          SwitchToScreen("MapScreen")
+          return LeaveMap()
+      end },
+    -- A new player past the introduction: level 1 (no butterflies to find)
+    -- and its details without a star, the locked bonus row too.
+    { name = "map-new-player", screen = "MapScreen", open = function()
+          MapProgress(0, false, 1)
           SwitchToScreen("MapScreen")
           return LeaveMap()
       end },

@@ -11,6 +11,7 @@
 #include "engine/runtime/GameDataIO.h"
 #include "engine/runtime/Utility.h"
 #include "engine/ui/Actor.h"
+#include "engine/ui/Label.h"
 #include "game/rules/OldSchoolJokerStates.h"
 #include "game/rules/OldSchoolSpinStates.h"
 #include "game/rules/WoppleClassicGameLogic.h"
@@ -21,6 +22,7 @@
 #include "game/views/CocoDropButton.h"
 #include "game/views/WoppleBoardView.h"
 #include "game/views/WoppleCellView.h"
+#include "game/views/WoppleVisionLabel.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
 
@@ -516,6 +518,26 @@ TEST_F(OldSchoolTurnTest, TheCountdownBeepsItsLastSixSecondsAndTellsTheParticipa
     EXPECT_EQ(logic->GetCountdown(), 0);  // not re-armed
 }
 
+TEST_F(OldSchoolTurnTest, ASpinWithNothingToMatchShowsItsWholeTimeNotTheLastTurnsLeftover)
+{
+    StartRound();
+    ASSERT_TRUE(logic->timeLimitted);
+    ASSERT_GT(logic->timePerTurn, 2);
+    auto* sign = dynamic_cast<Label*>(logic->GetRootActor()->FindChild("timerLabel", true));
+    ASSERT_NE(sign, nullptr);
+    // The last turn ended with two seconds to spare.
+    Park();
+    logic->SetCountdown(2);
+    ASSERT_EQ(sign->GetText(), "2");
+
+    const std::size_t from = LogText().size();
+    LandReelsAndWaitForMatch({-WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin});
+    EXPECT_EQ(CountLines("SetState: NoMatches", from), 1);
+    EXPECT_FALSE(logic->IsCountdownRunning());
+    EXPECT_EQ(logic->GetCountdown(), logic->timePerTurn);
+    EXPECT_EQ(sign->GetText(), std::to_string(logic->timePerTurn));
+}
+
 // ---------------------------------------------------------------- the matches
 
 TEST_F(OldSchoolTurnTest, AClickedCellIsMatchedOnlyWhenItsReelServesIt)
@@ -589,11 +611,30 @@ TEST_F(OldSchoolTurnTest, ACellsCoinSecretOrMultiplierShowsOnItAndCountsIntoTheM
         {2, 1200 + 2100, "Key"},  // 200 + 100 for each spin left at spin 2, this one included
         {3, 1200 + 2100 + 600, ""},  // the cell's own x3 counts at once
     };
+    // The score flashes on the game screen that show the text, and where.
+    auto flashes = [this](const std::string& text) {
+        std::vector<Point<int>> found;
+        for (Actor* child : screen->GetChildren())
+            if (auto* flash = dynamic_cast<WoppleVisionLabel*>(child); flash && flash->GetText() == text)
+                found.push_back(flash->GetGlobalRect().GetCenter());
+        return found;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         ClickCell(1, c.column, 1);
         Pass();
         EXPECT_EQ(logic->GetScore(0), c.score);
+        if (c.column == 2) {
+            // Every amount is shown where it is earned: the key's 1900 below the match's 200.
+            const Point<int> cell = board->GetCellView(2, 1)->GetGlobalRect().GetCenter();
+            const std::vector<Point<int>> key = flashes("1900");
+            const std::vector<Point<int>> match = flashes("200");
+            ASSERT_EQ(key.size(), 1u);
+            ASSERT_FALSE(match.empty());
+            EXPECT_NEAR(key[0].x, cell.x, 2);
+            EXPECT_GT(key[0].y, match.back().y);
+            EXPECT_TRUE(flashes("2100").empty());
+        }
         Actor* contents = board->GetCellView(c.column, 1)->contents;
         ASSERT_NE(contents, nullptr);
         if (*c.contents) {

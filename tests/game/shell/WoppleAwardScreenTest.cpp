@@ -329,6 +329,26 @@ TEST_F(WoppleAwardScreenTest, TheCardSpeaksOfWhoeverLooksNow)
     EXPECT_EQ(TopDialog(), nullptr);
 }
 
+TEST_F(WoppleAwardScreenTest, TheHeadingSpeaksOfStampsWonOnlyWhenThereAreSome)
+{
+    StartWithCards();
+    ShowBook();
+    EXPECT_EQ(LabelText("HeaderText"), "Here are the stamps you have won!");
+    Click("mainMenuButton");
+
+    // No stamp held: the book shows what there is to win.
+    marina->GetTable().CreateTable("Awards");
+    ShowBook();
+    EXPECT_EQ(LabelText("HeaderText"), "Here are the stamps you can win!");
+    EXPECT_EQ(LabelText("PromptText"), "Click on stamps for more info");
+    Click("mainMenuButton");
+
+    // The first stamp won turns the heading back.
+    marina->SetAward("superJoker", true);
+    ShowBook();
+    EXPECT_EQ(LabelText("HeaderText"), "Here are the stamps you have won!");
+}
+
 TEST_F(WoppleAwardScreenTest, TheStatesOptionsHelpAndBackToTheMenu)
 {
     StartWithCards();

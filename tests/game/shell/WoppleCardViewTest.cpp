@@ -49,6 +49,20 @@ TEST_F(WoppleCardViewTest, ShowsThePlayersFigures)
     EXPECT_EQ(card->GetPicture()->GetPictureName(), "female_hs.jpg");
 }
 
+TEST_F(WoppleCardViewTest, ANewPlayerHasNoStarsAndACompletedLevelItsOwn)
+{
+    WopplePlayer* cy = NamedPlayer(3, "Cy");
+    auto card = Card();
+    card->SetPlayer(cy);
+    EXPECT_EQ(Text(card->GetStarLabel()), "Stars: 0");
+    EXPECT_EQ(Text(card->GetKeysLabel()), "Keys: 0");
+
+    // Level 1 has no butterflies: completed, it gives that star and no other.
+    cy->GetLevelRecordForWriting(1).SetBoolean("Completed", true);
+    card->SetPlayer(cy);
+    EXPECT_EQ(Text(card->GetStarLabel()), "Stars: 1");
+}
+
 TEST_F(WoppleCardViewTest, BelowTheFirstThresholdTheRankIsTheFirst)
 {
     WopplePlayer* bo = NamedPlayer(2, "Bo");

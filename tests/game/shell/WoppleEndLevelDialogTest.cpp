@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/shell/WoppleEndLevelDialog.h"
+#include "game/shell/WopplePlayer.h"
 
 #include <array>
 #include <cstdint>
@@ -178,6 +179,10 @@ TEST_F(WoppleEndLevelDialogTest, TheFooterRatesTheRoundByTheFirstCaseThatApplies
         {"one", {0, 0, 0, 0, 1}, {}, true, "You can always do better", {"tada.ogg"}, 1, 1},
         {"none", {}, {1, 0, 0, 0, 0}, true, "", {}, 0, 1},
     };
+    // A level completed before: a lost try on it still lights what it reaches.
+    dynamic_cast<WopplePlayer*>(PlayerManager::GetInstance()->GetCurrentPlayer(1))
+        ->GetLevelRecordForWriting(3)
+        .SetBoolean("Completed", true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Round round;
@@ -358,6 +363,42 @@ TEST_F(WoppleEndLevelDialogTest, TheRowsSayWhatTheRoundDid)
     dialog = Make(round);
     EXPECT_EQ(Text(*dialog, "secret"), "Keep Looking.");
     EXPECT_EQ(Text(*dialog, "fullCard"), "Didn't Cover.");
+}
+
+TEST_F(WoppleEndLevelDialogTest, ALevelNeverCompletedLightsNoStarUntilARoundCompletesIt)
+{
+    // A new player's first try at a level without butterflies, whose secret it finds.
+    auto* player = dynamic_cast<WopplePlayer*>(PlayerManager::GetInstance()->GetCurrentPlayer(1));
+    ASSERT_NE(player, nullptr);
+    Round round;
+    round.level = 1;
+    round.butterflyGoal = 0;
+    round.secretFound = true;
+    round.completed = false;
+    for (int star = 0; star < WopplePlayer::kNumStars; ++star)
+        round.heldBefore[star] = player->GetStarStatus(round.level, star);
+    WoppleEndLevelDialog* dialog = Show(round);
+    for (const char* star : kStars)
+        EXPECT_FALSE(Lit(*Child(*dialog, star))) << star << " before the tally";
+    Tally();
+    EXPECT_EQ(Text(*dialog, "butterfliesGoal"), "0 Butterflies");
+    EXPECT_EQ(Text(*dialog, "butterfliesFound"), "You Found 0!");
+    for (const char* star : kStars)
+        EXPECT_FALSE(Lit(*Child(*dialog, star))) << star << " after the tally";
+    EXPECT_EQ(dialog->GetStarsEarnedNow(), 0);
+    EXPECT_EQ(dialog->GetStarsHeld(), 0);
+    EXPECT_EQ(Text(*dialog, "footerMessage"), round.goalText);
+    screen->StopDialog(dialog);
+    Passes(40);
+
+    // The round that completes it earns what it asked nothing for, and what it reached.
+    round.completed = true;
+    dialog = Show(round);
+    Tally();
+    EXPECT_TRUE(Lit(*Child(*dialog, "butterflyStar")));
+    EXPECT_TRUE(Lit(*Child(*dialog, "secretStar")));
+    EXPECT_FALSE(Lit(*Child(*dialog, "scoreStar")));
+    EXPECT_EQ(dialog->GetStarsEarnedNow(), 2);
 }
 
 TEST_F(WoppleEndLevelDialogTest, ALostRoundOffersATryAgainAndNoNextLevel)

@@ -244,7 +244,19 @@ TEST_F(WoppleMapScreenTest, TheDetailsPanelShowsTheSelectedLevelsRecordAndItsSta
     EXPECT_EQ(Text("secretFoundLabel"), "No");
     EXPECT_EQ(Text("fullCardLabel"), "No");
     EXPECT_FALSE(Shown("secretFoundStar"));
+    EXPECT_EQ(Text("butterfliesRequiredLabel"), "Butterfly Wopples(0)");
+    EXPECT_FALSE(Shown("butterfliesStar")) << "a level without butterflies gives no star before it is completed";
+    EXPECT_FALSE(Shown("fullCardStar"));
+    for (int star = 1; star <= WopplePlayer::kNumStars; ++star)
+        EXPECT_FALSE(Shown(("star" + std::to_string(star)).c_str(), LevelButton(1))) << "level row, star " << star;
     EXPECT_TRUE(player->FindLevelRecord(1).IsTable()) << "asking makes the level's record";
+
+    // A try that found the secret but never completed the level: the key is found, no star.
+    player->GetLevelRecordForWriting(1).SetBoolean("SecretFound", true);
+    map->UpdateLevelStars(1);
+    EXPECT_EQ(Text("secretFoundLabel"), "Yes");
+    EXPECT_FALSE(Shown("secretFoundStar"));
+    EXPECT_FALSE(Shown("butterfliesStar"));
 
     struct Case
     {
@@ -254,6 +266,7 @@ TEST_F(WoppleMapScreenTest, TheDetailsPanelShowsTheSelectedLevelsRecordAndItsSta
     };
     for (const Case& c : {Case{125, "2:05", false}, Case{120, "2:00", true}, Case{59, "0:59", true}}) {
         LuaObject record = player->GetLevelRecordForWriting(1);
+        record.SetBoolean("Completed", true);
         record.SetInteger("SecondsTaken", c.seconds);
         record.SetBoolean("SecretFound", true);
         record.SetBoolean("FullCard", true);
@@ -266,6 +279,7 @@ TEST_F(WoppleMapScreenTest, TheDetailsPanelShowsTheSelectedLevelsRecordAndItsSta
         EXPECT_EQ(Text("secretFoundLabel"), "Yes");
         EXPECT_TRUE(Shown("secretFoundStar"));
         EXPECT_EQ(Text("fullCardLabel"), "Yes");
+        EXPECT_TRUE(Shown("butterfliesStar")) << "completed, the level without butterflies gives its star";
     }
 }
 

@@ -97,10 +97,6 @@ TEST_F(WopplePlayerTest, StarsOfAQuestLevel)
         "WoppleQuestLevels[3].treasureBoxManagerDetails = { boxSpecifics = {"
         "  [1] = { columns = { 1, 3 } }, [2] = { rows = { 2 }, upwardDiagonal = {} } } }");
     using S = WopplePlayer;
-    // A new player: only the butterflies of levels without treasure boxes.
-    for (int star = 0; star < S::kNumStars; ++star)
-        EXPECT_EQ(ann->GetStarStatus(1, star), star == S::STAR_BUTTERFLIES) << star;
-    EXPECT_FALSE(ann->GetStarStatus(3, S::STAR_BUTTERFLIES));
 
     struct Case
     {
@@ -110,31 +106,67 @@ TEST_F(WopplePlayerTest, StarsOfAQuestLevel)
         bool held;
     };
     const Case cases[] = {
-        {"{ SecretFound = true }", 1, S::STAR_SECRET, true},
-        {"{ SecretFound = 1 }", 1, S::STAR_SECRET, false},
-        {"{ FullCard = true }", 1, S::STAR_FULLCARD, true},
-        {"{ SecondsTaken = 120 }", 1, S::STAR_TIME, true},   // DefaultStarTime
-        {"{ SecondsTaken = 121 }", 1, S::STAR_TIME, false},
-        {"{ SecondsTaken = 90 }", 2, S::STAR_TIME, true},    // the level's own
-        {"{ SecondsTaken = 91 }", 2, S::STAR_TIME, false},
-        {"{ }", 2, S::STAR_TIME, false},                     // never timed
-        {"{ NumberOfButterflies = 3 }", 3, S::STAR_BUTTERFLIES, false},
-        {"{ NumberOfButterflies = 4 }", 3, S::STAR_BUTTERFLIES, true},
+        {"{ Completed = true, SecretFound = true }", 1, S::STAR_SECRET, true},
+        {"{ Completed = true, SecretFound = 1 }", 1, S::STAR_SECRET, false},
+        {"{ Completed = true, FullCard = true }", 1, S::STAR_FULLCARD, true},
+        {"{ Completed = true, SecondsTaken = 120 }", 1, S::STAR_TIME, true},   // DefaultStarTime
+        {"{ Completed = true, SecondsTaken = 121 }", 1, S::STAR_TIME, false},
+        {"{ Completed = true, SecondsTaken = 90 }", 2, S::STAR_TIME, true},    // the level's own
+        {"{ Completed = true, SecondsTaken = 91 }", 2, S::STAR_TIME, false},
+        {"{ Completed = true }", 2, S::STAR_TIME, false},                      // never timed
+        {"{ Completed = true, NumberOfButterflies = 3 }", 3, S::STAR_BUTTERFLIES, false},
+        {"{ Completed = true, NumberOfButterflies = 4 }", 3, S::STAR_BUTTERFLIES, true},
+        // A level without treasure boxes gives its butterflies once completed, not before.
+        {"{ Completed = true }", 1, S::STAR_BUTTERFLIES, true},
+        {"{ }", 1, S::STAR_BUTTERFLIES, false},
+        {"{ Completed = 'yes' }", 1, S::STAR_BUTTERFLIES, false},
+        // Goals reached in tries that never completed the level hold no star.
+        {"{ Completed = false, SecretFound = true, FullCard = true, SecondsTaken = 10 }", 1, S::STAR_SECRET, false},
+        {"{ Completed = false, SecretFound = true, FullCard = true, SecondsTaken = 10 }", 1, S::STAR_FULLCARD, false},
+        {"{ Completed = false, SecretFound = true, FullCard = true, SecondsTaken = 10 }", 1, S::STAR_TIME, false},
     };
     for (const Case& c : cases) {
         Lua("Players[1].Game_Modes.Vevev = { LevelRecords = { [" + std::to_string(c.level) + "] = " + c.record + " } }");
         EXPECT_EQ(ann->GetStarStatus(c.level, c.star), c.held) << c.record << " star " << c.star;
     }
 
-    // The score star: the player's best on the level against its target.
-    AddScore(ann, 29999, "Vevev", 1);
-    EXPECT_FALSE(ann->GetStarStatus(1, S::STAR_SCORE));
+    // The score star: the player's best on the level against its target, once completed.
+    Lua("Players[1].Game_Modes.Vevev = { LevelRecords = { [2] = { Completed = true } } }");
     AddScore(ann, 30000, "Vevev", 1);
+    EXPECT_FALSE(ann->GetStarStatus(1, S::STAR_SCORE)) << "a score on a level never completed";
+    Lua("Players[1].Game_Modes.Vevev.LevelRecords[1] = { Completed = true }");
     EXPECT_TRUE(ann->GetStarStatus(1, S::STAR_SCORE));
     AddScore(ann, 49999, "Vevev", 2);
     EXPECT_FALSE(ann->GetStarStatus(2, S::STAR_SCORE));
+    // A target of 0 or less is no gift either: it too waits for the level's completion.
+    Lua("WoppleQuestLevels[4].starScore = 0; WoppleQuestLevels[5].starScore = -1");
+    EXPECT_FALSE(ann->GetStarStatus(4, S::STAR_SCORE));
+    EXPECT_FALSE(ann->GetStarStatus(5, S::STAR_SCORE));
+    Lua("Players[1].Game_Modes.Vevev.LevelRecords[5] = { Completed = true }");
+    EXPECT_TRUE(ann->GetStarStatus(5, S::STAR_SCORE));
 
     EXPECT_THAT(FailureOf([&] { ann->GetStarStatus(1, 5); }), HasSubstr("Assertion failed: (0)"));
+    EXPECT_THAT(FailureOf([&] { ann->GetStarStatus(9, -1); }), HasSubstr("Assertion failed: (0)"));
+}
+
+TEST_F(WopplePlayerTest, ANewPlayerHoldsNoStarAnywhere)
+{
+    // The shipped levels, some without treasure boxes; and one with a target of 0.
+    Lua("WoppleQuestLevels[2].starScore = 0");
+    for (int level = 1; level <= 60; ++level)
+        for (int star = 0; star < WopplePlayer::kNumStars; ++star)
+            EXPECT_FALSE(ann->GetStarStatus(level, star)) << "level " << level << " star " << star;
+    EXPECT_EQ(ann->GetTotalStars(), 0);
+
+    // Every level completed with nothing else reached: only the goals that ask nothing.
+    Lua("Players[1].Game_Modes.Vevev = { LevelRecords = {} };"
+        "for level = 1, 60 do Players[1].Game_Modes.Vevev.LevelRecords[level] = { Completed = true } end");
+    int butterflies = 0;
+    for (int level = 1; level <= 60; ++level)
+        butterflies += ann->GetStarStatus(level, WopplePlayer::STAR_BUTTERFLIES) ? 1 : 0;
+    EXPECT_GT(butterflies, 0) << "the quest has levels without butterflies";
+    EXPECT_TRUE(ann->GetStarStatus(2, WopplePlayer::STAR_SCORE));
+    EXPECT_EQ(ann->GetTotalStars(), butterflies + 1);
 }
 
 TEST_F(WopplePlayerTest, QuestionsLeaveTheCardAsItWas)
@@ -151,6 +183,9 @@ TEST_F(WopplePlayerTest, QuestionsLeaveTheCardAsItWas)
     ann->GetLevelRecordForWriting(4).SetBoolean("SecretFound", true);
     EXPECT_TRUE(ann->GetTable()["Game_Modes"]["Vevev"]["LevelRecords"][4].IsTable());
     EXPECT_EQ(ann->GetTotalSecretsFound(), 1u);
+    EXPECT_TRUE(ann->HasFoundSecret(4));
+    EXPECT_FALSE(ann->GetStarStatus(4, WopplePlayer::STAR_SECRET)) << "a key, but no star before completion";
+    ann->GetLevelRecordForWriting(4).SetBoolean("Completed", true);
     EXPECT_TRUE(ann->GetStarStatus(4, WopplePlayer::STAR_SECRET));
 }
 
@@ -167,8 +202,12 @@ TEST_F(WopplePlayerTest, TotalsCountTheBestOfEachLevel)
     AddScore(ann, 90000, "Classic", 0);
     EXPECT_TRUE(ann->HasPlayedLevel(5));
     EXPECT_EQ(ann->GetTotalScore(), 3000045000LL);
-    // Levels 5 and 60 have their score and butterfly stars; the other 58 their butterflies.
-    EXPECT_EQ(ann->GetTotalStars(), 60 + 2);
+    // Scores alone complete nothing: no star yet.
+    EXPECT_EQ(ann->GetTotalStars(), 0);
+    // Completed, levels 5 and 60 have their score and butterfly stars, level 7 its butterflies.
+    Lua("Players[1].Game_Modes.Vevev = { LevelRecords = { [5] = { Completed = true }, [60] = { Completed = true },"
+        " [7] = { Completed = true }, [8] = { Completed = false } } }");
+    EXPECT_EQ(ann->GetTotalStars(), 2 + 2 + 1);
 
     Player* empty = players->GetPlayer(3);
     ASSERT_NE(empty, nullptr);
