@@ -5,6 +5,7 @@
 Resources.ScoreFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 32 }
 Resources.ScoreCaptionFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 16 }
 Resources.TimerFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 26 }
+Resources.SpinCountFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 24 }
 
 local A = Resources.RectAlignment
 
@@ -26,6 +27,28 @@ local function Sign(image, position, caption, children, hidden)
         sign.children[name] = child
     end
     return Resources.Actor:new(sign)
+end
+
+-- The spin being played, of the round's twenty, on a small sign beside the
+-- help button: every mode's layout shows it there, above its score.
+function WoppleSpinCountSign()
+    local function SignText(font, text, alignment, at)
+        return Resources.Label:new{
+            font = font, fgColor = "White", shadowColor = "Black", useActorColorAsBG = false, text = text,
+            alignment = alignment, alignTo = A.TopLeft, alignmentOffset = at, zorder = 2,
+        }
+    end
+    return Resources.Actor:new{
+        image = "signSpin.png",
+        position = { 622, 2 },
+        zorder = 10,
+        children = {
+            caption = SignText("ScoreCaptionFont", "SPIN", A.MidLeft, { 12, 22 }),
+            -- The logic writes the count; its end meets the "/20" on the plate.
+            spinCountLabel = SignText("SpinCountFont", "0", A.MidRight, { 88, 22 }),
+            spinsOfLabel = SignText("ScoreCaptionFont", "/20", A.MidLeft, { 89, 25 }),
+        },
+    }
 end
 
 Resources.WoppleClassicScreenLayout = WoppleGameLayout("bkgGameClassic.jpg", {
@@ -54,6 +77,7 @@ Resources.WoppleClassicScreenLayout = WoppleGameLayout("bkgGameClassic.jpg", {
             alignment = A.MidBottom, alignTo = A.MidBottom, alignmentOffset = { 0, -6 },
         },
     }, true),
+    spinCountContainer = WoppleSpinCountSign(),
     wopplePowerupView_0 = { class = "WopplePowerupView", position = { 8, 52 }, zorder = 10 },
     -- Her bubble opens to the right, over the board, not off the screen.
     cherubGirl = {

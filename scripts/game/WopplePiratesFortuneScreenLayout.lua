@@ -46,8 +46,9 @@ Resources.WopplePiratesFortuneScreenLayout = WoppleGameLayout("bkgGameClassic.jp
         resource = "CherubGirlCharacter", position = { 12, 284 }, zorder = 12,
         bubbleAlignment = A.BottomLeft, bubbleAlignTo = A.TopLeft, bubbleAlignmentOffset = { 4, 0 },
     },
-    -- The pirate's side, under the help button. His bubble opens to his left,
+    -- The pirate's side, under the spin count. His bubble opens to his left,
     -- over the board.
+    spinCountContainer = WoppleSpinCountSign(),
     scoreLabelContainer_1 = DuelSign("signScorePirate.png", { 630, 52 }, "PIRATE"),
     pirateCharacter = {
         resource = "PirateCharacter", position = { 652, 122 }, zorder = 13,
