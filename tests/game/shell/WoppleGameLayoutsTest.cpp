@@ -215,3 +215,63 @@ TEST_F(WoppleGameLayoutsTest, EveryModeShowsTheSpinBeingPlayedOnASignInsideTheWi
         Leave();
     }
 }
+
+TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheMenuMapAndStampBookToursLiesInsideTheWindowAtWhatItNames)
+{
+    for (const char* name : {"MenuScreen", "AwardScreen"}) {
+        auto* screen = dynamic_cast<WoppleScreen*>(manager->GetScreen(name));
+        ASSERT_NE(screen, nullptr) << name;
+        manager->SwitchToScreen(name);
+        Passes(3);
+        WalkTour(screen, name, [&](int i) { return NamedTarget(screen, name, i); });
+    }
+
+    // On the map the first page points at the island selected, wherever it lies.
+    auto* map = dynamic_cast<WoppleMapScreen*>(manager->GetScreen("MapScreen"));
+    ASSERT_NE(map, nullptr);
+    for (int level : {1, 23}) {
+        SCOPED_TRACE(level);
+        Eval("true; Players[1].Options['game.mode'] = 'Vevev'; local modes = Players[1].Game_Modes; "
+             "modes.Vevev = modes.Vevev or CreateGameModeTable(); modes.Vevev.MapStats = { seenIntro = true }; "
+             "modes.Vevev.LevelRecords = {}; for n = 1, " + std::to_string(level - 1) +
+             " do modes.Vevev.LevelRecords[n] = { Completed = true, SecretFound = true } end; "
+             "modes.Vevev.currentLevel = " + std::to_string(level) +
+             "; Players[1].Options.MapScreenStats = { seenHelpBlink = true }");
+        manager->SwitchToScreen("MapScreen");
+        Passes(5);
+        Actor* island = map->FindChild("Island_" + std::to_string(map->GetSelectedIsland()), true);
+        ASSERT_NE(island, nullptr);
+        WalkTour(map, "MapScreen", [&](int i) { return i == 1 ? island : NamedTarget(map, "MapScreen", i); });
+        manager->SwitchToScreen("MenuScreen");
+        Passes(3);
+    }
+}
+
+TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheGameToursAndTipsLiesInsideTheWindowOnEveryModesLayout)
+{
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        WoppleOldSchoolBaseLogic* logic = StartMode(mode);
+        ASSERT_NE(logic, nullptr);
+        auto* screen = WoppleGameScreen::GetInstance();
+        Actor* root = logic->GetRootActor();
+        const std::string section = "gameHelp." + logic->GetNameOfGameMode();
+        WalkTour(screen, section, [&](int i) { return NamedTarget(root, section, i); });
+
+        // Every tip at its own spot, as the help button's questions show them.
+        for (const char* tips : {"gameIntroduceFeature", "powerupHelp", "wheelHelp", "gameWalkthrough"}) {
+            const int count = Eval(std::string("table.getn(HelpScripts.") + tips + ")").GetInteger();
+            for (int i = 1; i <= count; ++i) {
+                const std::string tip =
+                    Eval(std::string("HelpScripts.") + tips + "[" + std::to_string(i) + "].name").GetString();
+                SCOPED_TRACE(std::string(tips) + "." + tip);
+                screen->GetNoteManager()->DestroyNoteBubble();
+                screen->PointOutFormatted(tips, tip, -1, -1, "3", false);
+                Passes(2);
+                ExpectPlaced(ShownNote(screen), NamedTarget(root, tips, i));
+            }
+        }
+        screen->GetNoteManager()->DestroyNoteBubble();
+        Leave();
+    }
+}
