@@ -79,17 +79,12 @@ Resources.WoppleClassicScreenLayout = WoppleGameLayout("bkgGameClassic.jpg", {
     }, true),
     spinCountContainer = WoppleSpinCountSign(),
     wopplePowerupView_0 = { class = "WopplePowerupView", position = { 8, 52 }, zorder = 10 },
-    -- Her bubble opens to the right, over the board, not off the screen.
-    cherubGirl = {
-        resource = "CherubGirlCharacter", position = { 16, 274 }, zorder = 12,
-        bubbleAlignment = A.BottomLeft, bubbleAlignTo = A.TopLeft, bubbleAlignmentOffset = { 4, 0 },
-    },
-    -- His bubble opens to his left, its tail pointing at him: above him it
-    -- would run off the screen's right edge.
-    cherubBucketGuy = {
-        resource = "GuyCherubCharacter", position = { 660, 236 }, zorder = 12,
-        bubbleType = 1, bubbleAlignment = A.MidRight, bubbleAlignTo = A.MidLeft, bubbleAlignmentOffset = { -14, -12 },
-    },
+    -- Her bubble opens above her, in the column left of the board, over the
+    -- power-ups rather than the numbers.
+    cherubGirl = { resource = "CherubGirlCharacter", position = { 16, 274 }, zorder = 12 },
+    -- His bubble opens above him, in the column right of the board: over the
+    -- board it would hide the numbers while the player weighs his question.
+    cherubBucketGuy = { resource = "GuyCherubCharacter", position = { 660, 236 }, zorder = 12 },
     spinButton = Resources.Button:new{
         resource = "Button", image = "Button.small.png", text = "Spin", useFrames = true,
         position = { 652, 198 }, shortcutKey = 32, clickSound = "click.ogg", zorder = 14,

@@ -275,3 +275,92 @@ TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheGameToursAndTipsLiesInsideTheWindowO
         Leave();
     }
 }
+
+TEST_F(WoppleGameLayoutsTest, SpeechesAndTheTipsOfATurnCoverNoNumberOfAnyBoard)
+{
+    const int buy = WoppleGameMessages::GetMessageId("BUY_OR_USE_FREE_SPIN_OR_CASH_OUT");
+    ASSERT_NE(buy, 0);
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        WoppleOldSchoolBaseLogic* logic = StartMode(mode);
+        ASSERT_NE(logic, nullptr);
+        auto* screen = WoppleGameScreen::GetInstance();
+        const std::vector<Rect> cells = Cells(logic);
+        ASSERT_FALSE(cells.empty());
+        auto clear = [&cells](const Rect& r, const std::string& what) {
+            EXPECT_TRUE(Inside(r)) << what << " at " << Show(r);
+            for (const Rect& cell : cells)
+                if (Overlap(r, cell)) {
+                    ADD_FAILURE() << what << " at " << Show(r) << " covers the cell at " << Show(cell);
+                    return;
+                }
+        };
+
+        // The longest of each character's words, and the cherub's questions.
+        const std::string lines[] = {
+            "A super joker! Pick any number on a board.",
+            "Ahoy! So ye think ye can out-score a pirate? We take turns, twenty spins in all. Most points takes "
+            "the fortune!",
+        };
+        for (const char* name : {"cherubGirl", "cherubBucketGuy", "pirateCharacter"}) {
+            auto* character = dynamic_cast<WoppleCharacter*>(logic->GetRootActor()->FindChild(name, true));
+            if (!character)
+                continue;
+            character->SetVisible(true);
+            for (const std::string& line : lines) {
+                character->Say(line, 0, "White", nullptr, false);
+                Pass();
+                clear(character->GetBubble()->GetGlobalRect(), std::string(name) + " saying \"" + line + "\"");
+            }
+            character->SayWithCloseButton(
+                "This game has: \n* Free spins \n* Bonus squares \n* Time limit \n* Devils\n\nHave fun!", nullptr, 0,
+                "White");
+            Pass();
+            clear(character->GetBubble()->GetGlobalRect(), std::string(name) + "'s explanation");
+            character->CloseBubble();
+        }
+        if (Actor* cherub = logic->GetCherubBucketGuy()) {
+            logic->SayGameMessage(buy, nullptr, "1,234,760", "10", "");
+            Passes(2);
+            SpeechBubble* question = static_cast<WoppleCharacter*>(cherub)->GetBubble();
+            ASSERT_NE(question, nullptr);
+            clear(question->GetGlobalRect(), "the buy question");
+            for (const char* button : {"buyButton", "cashOutButton", "useFreeSpinButton"}) {
+                Actor* pin = question->FindChild(button, true);
+                ASSERT_NE(pin, nullptr) << button;
+                clear(pin->GetGlobalRect(), button);
+            }
+            static_cast<WoppleCharacter*>(cherub)->CloseBubble();
+        }
+
+        // The tips of a turn, pointed where the rules point them.
+        auto tip = [&](const char* section, const char* name, int x, int y) {
+            SCOPED_TRACE(name);
+            screen->GetNoteManager()->DestroyNoteBubble();
+            screen->PointOutOneThing(section, name, x, y, false);
+            Passes(2);
+            NoteBubble* note = ShownNote(screen);
+            ASSERT_NE(note, nullptr);
+            clear(note->GetGlobalRect(), std::string("the tip \"") + note->GetText() + "\"");
+        };
+        WoppleWheelSetView* reels = logic->GetWheelsView();
+        ASSERT_NE(reels, nullptr);
+        for (int i = 1; i <= reels->GetNumWheels(); ++i) {
+            const Rect r = reels->GetWheelView(i)->GetGlobalRect();
+            tip("gameIntroduceFeature", "joker", r.x + r.w / 2, r.y - 20);
+        }
+        WoppleBoardView* board = logic->GetBoardView(1);
+        for (int column : {1, board->GetNumColumns()})
+            for (int row : {1, board->GetNumRows()}) {
+                const Rect r = board->GetCellView(column, row)->GetGlobalRect();
+                tip("gameIntroduceFeature", "secret", r.x + r.w / 2, r.y + r.h / 2 + 5);
+            }
+        screen->GetNoteManager()->DestroyNoteBubble();
+        screen->PointOutNoButtonOneThing("gameWalkthrough", "match");
+        Passes(2);
+        ASSERT_NE(ShownNote(screen), nullptr);
+        clear(ShownNote(screen)->GetGlobalRect(), "the first spin's tip");
+        screen->GetNoteManager()->DestroyNoteBubble();
+        Leave();
+    }
+}
