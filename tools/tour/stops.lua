@@ -441,6 +441,10 @@ local function HelpPage(page)
     return function()
         LeverReady()
         PressOn(GameRoot(), "helpButton")
+        -- The first press closes the lever's tip when it shows.
+        if Screens.GameScreen:RecursiveFind("nextButton") == nil then
+            PressOn(GameRoot(), "helpButton")
+        end
         for i = 2, page do
             PressOn(Screens.GameScreen, "nextButton")
         end
