@@ -115,6 +115,7 @@ void NoteManagerClassHook(Class* c)
     member(TYPE_INT32, MemberOf(&NoteManager::m_NoteBubbleDirection), "noteBubbleDirection");
     member(TYPE_BOOL, MemberOf(&NoteManager::m_ShowCloseBox), "showCloseBox");
     member(TYPE_STRING, MemberOf(&NoteManager::m_LastButtonPressed), "lastButtonPressed");
+    member(TYPE_STRING, MemberOf(&NoteManager::m_NoteBubbleStyle), "noteBubbleStyle");
     member(TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignment), "noteBubbleAlignment");
     member(TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignTo), "noteBubbleAlignTo");
     member(TYPE_POINT, MemberOf(&NoteManager::m_NoteBubbleAlignmentOffset), "noteBubbleAlignmentOffset");
@@ -303,20 +304,20 @@ void NoteManager::PointOut(const std::string& text, const Point<int>& spot, int 
 
 void NoteManager::PointOutNoButton(const std::string& text, const Point<int>& spot, int direction)
 {
-    ShowNoteBubble(text, spot.x, spot.y, direction, 0, kDefaultColour);
+    ShowNoteBubble(text, spot.x, spot.y, direction, 0, m_NoteBubbleStyle);
     AttachButtonSet("NoteBubbleButtonSet0");
 }
 
 void NoteManager::PointOutWithOkay(const std::string& text, const Point<int>& spot, int direction)
 {
-    ShowNoteBubble(text, spot.x, spot.y, direction, 0, kDefaultColour, kButtonLines);
+    ShowNoteBubble(text, spot.x, spot.y, direction, 0, m_NoteBubbleStyle, kButtonLines);
     AttachButtonSet("NoteBubbleButtonSet1");
 }
 
 void NoteManager::PointOutWithNext(const std::string& text, const Point<int>& spot, int direction, int mode)
 {
     m_ButtonMode = mode;
-    ShowNoteBubble(text, spot.x, spot.y, direction, 0, kDefaultColour, mode == BUTTONS_NONE ? 0 : kButtonLines);
+    ShowNoteBubble(text, spot.x, spot.y, direction, 0, m_NoteBubbleStyle, mode == BUTTONS_NONE ? 0 : kButtonLines);
     if (mode == BUTTONS_NONE)
         return;
     AttachButtonSet("NoteBubbleButtonSet");

@@ -74,6 +74,10 @@ public:
     bool GetShowCloseBox() const { return m_ShowCloseBox; }
     void SetShowCloseBox(bool show) { m_ShowCloseBox = show; }
     const std::string& GetLastButtonPressed() const { return m_LastButtonPressed; }
+    // The picture set PointOutNoButton, PointOutWithOkay and PointOutWithNext
+    // build their notes of ("White" unless set); a note already built keeps its own.
+    void SetNoteBubbleStyle(const std::string& style) { m_NoteBubbleStyle = style; }
+    const std::string& GetNoteBubbleStyle() const { return m_NoteBubbleStyle; }
     int GetButtonMode() const { return m_ButtonMode; }
     bool HasAutoCloseTimer() const { return m_AutoCloseTimerSet; }
     std::uint32_t GetAutoCloseTimerID() const { return m_AutoCloseTimerID; }
@@ -96,6 +100,8 @@ private:
     std::int32_t m_NoteBubbleDirection = PLACE_CENTERED;
     bool m_ShowCloseBox = false;
     std::string m_LastButtonPressed;
+    // The picture set of the notes with buttons ("objBubble.<style>.*").
+    std::string m_NoteBubbleStyle = "White";
     std::int32_t m_ButtonMode = BUTTONS_ALL;
     // Kept for the scripts; the placement does not use them.
     RectAlignment m_NoteBubbleAlignment = RectAlignment::Center;

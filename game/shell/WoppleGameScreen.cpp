@@ -8,6 +8,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/ui/CommonDialogs.h"
 #include "engine/ui/Dialog.h"
+#include "engine/ui/NoteManager.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/ScreenManager.h"
 #include "game/rules/WoppleGameLogicManager.h"
@@ -65,6 +66,9 @@ WoppleGameScreen::WoppleGameScreen() : WoppleScreen("", "GameScreen")
     bubbles->SetLayer(kBubbleLayer);
     m_BubbleLayer = bubbles.get();
     AddChild(bubbles.release());
+    // The tips come in the narrow notes that fit the columns beside the boards.
+    if (NoteManager* notes = GetNoteManager())
+        notes->SetNoteBubbleStyle("Narrow");
 
     auto particles = std::make_unique<ParticleManager>();
     particles->SetName("ParticleManager");

@@ -13,6 +13,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -154,6 +155,7 @@ void WoppleCharacterClassHook(Class* c)
     member(TYPE_RECTALIGNMENT, MemberOf(&WoppleCharacter::m_BubbleAlignTo), "bubbleAlignTo");
     member(TYPE_POINT, MemberOf(&WoppleCharacter::m_BubbleAlignmentOffset), "bubbleAlignmentOffset");
     member(TYPE_POINT, MemberOf(&WoppleCharacter::m_BubblePosition), "bubblePosition");
+    member(TYPE_STRING, MemberOf(&WoppleCharacter::m_BubbleStyle), "bubbleStyle");
 
     auto method = [c](const char* name, lua_CFunction function) {
         c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
@@ -256,7 +258,8 @@ void WoppleCharacter::Say(const std::string& text, double durationMs, const std:
     } else {
         Actor* layer = GetBubbleLayer();
         VELK_ASSERT_MSG(layer != 0, "A character speaks only below an actor with a \"BubbleLayer\" child.");
-        auto made = std::make_unique<SpeechBubble>(text, m_BubbleType, colourName, closeBox, this);
+        const std::string& style = m_BubbleStyle.empty() ? colourName : m_BubbleStyle;
+        auto made = std::make_unique<SpeechBubble>(text, m_BubbleType, style, closeBox, this);
         if (Actor* parent = GetParent())
             made->AddToGroup(parent);
         made->SetFont(ownedFont.release());
@@ -291,6 +294,16 @@ void WoppleCharacter::PlaceBubble(SpeechBubble& bubble)
     at.y += m_BubbleAlignmentOffset.y;
     Rect r(0, 0, bubble.GetWidth(), bubble.GetHeight());
     align(r, at);
+    // A long speech would otherwise grow past the screen's edge, where its
+    // text and its buttons can be neither read nor clicked.
+    const Actor* screen = layer;
+    while (screen->GetParent())
+        screen = screen->GetParent();
+    if (screen->GetWidth() > 0 && screen->GetHeight() > 0) {
+        const Point<int> corner = layer->GlobalToLocal(Point<int>(0, 0));
+        r.x = static_cast<std::int16_t>(std::max(corner.x, std::min<int>(r.x, corner.x + screen->GetWidth() - r.w)));
+        r.y = static_cast<std::int16_t>(std::max(corner.y, std::min<int>(r.y, corner.y + screen->GetHeight() - r.h)));
+    }
     bubble.SetPosition(r.x, r.y);
 }
 

@@ -94,6 +94,9 @@ private:
     RectAlignment m_BubbleAlignTo = RectAlignment::Center;
     Point<int> m_BubbleAlignmentOffset{0, 0};
     Point<int> m_BubblePosition{-1, -1};
+    // The picture set of the bubble ("objBubble.<style>.*"); empty: the
+    // caller's colour names it.
+    std::string m_BubbleStyle;
     bool m_CloseTimerActive = false;
     std::uint32_t m_CloseTimerID = 0;
 };

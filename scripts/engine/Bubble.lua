@@ -48,22 +48,24 @@ local function ButtonSet(t)
     return Resources.Actor:new(t)
 end
 
--- The replies a speaking character offers.
+-- The replies a speaking character offers, within the set's sides so that
+-- they stay inside a narrow bubble too.
 Resources.BubbleLeftButton = PinButton{
     alignment = Resources.RectAlignment.MidLeft,
-    alignmentOffset = { -6, 14 },
+    alignmentOffset = { 0, 14 },
     enterKey = true,
     spaceKey = true,
 }
 Resources.BubbleRightButton = PinButton{
     alignment = Resources.RectAlignment.MidRight,
-    alignmentOffset = { 5, 14 },
+    alignmentOffset = { 0, 14 },
     escapeKey = true,
 }
--- In line with the left and right pins when the three stand together.
+-- Over the left and right pins when the three stand together: the question
+-- with three replies keeps a line more for it.
 Resources.BubbleCenterButton = PinButton{
     alignment = Resources.RectAlignment.MidBottom,
-    alignmentOffset = { 0, 9 },
+    alignmentOffset = { 0, -23 },
     shortcutKey = 99,
 }
 Resources.BubbleCenterBottomButton = PinButton{
@@ -85,13 +87,12 @@ Resources.BubbleButtonSet1 = ButtonSet{
         centerButton = Resources.BubbleCenterBottomButton,
     },
 }
--- Three pins do not fit side by side in the set: the outer two reach out
--- past its sides.
+-- Three pins do not fit side by side in the set: the third stands over the two.
 Resources.BubbleButtonSet3 = ButtonSet{
     children = {
-        leftButton = Resources.BubbleLeftButton:new{ resource = "BubbleLeftButton", alignmentOffset = { -44, 14 } },
+        leftButton = Resources.BubbleLeftButton,
         centerButton = Resources.BubbleCenterButton,
-        rightButton = Resources.BubbleRightButton:new{ resource = "BubbleRightButton", alignmentOffset = { 44, 14 } },
+        rightButton = Resources.BubbleRightButton,
     },
 }
 

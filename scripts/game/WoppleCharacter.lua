@@ -20,6 +20,9 @@ Resources.WoppleCharacter = Resources.Actor:new{
     bubbleAlignmentOffset = { 0, 0 },
     bubblePosition = { -1, -1 },
     clickSound = "",
+    -- The narrow bubble fits the screen's columns beside the boards, so that
+    -- no speech covers a number the player has to click.
+    bubbleStyle = "Narrow",
     mouthDelayMin = 50,
     mouthDelayMax = 75,
     babbleAmount = 5,

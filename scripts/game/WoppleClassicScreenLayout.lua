@@ -5,6 +5,7 @@
 Resources.ScoreFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 32 }
 Resources.ScoreCaptionFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 16 }
 Resources.TimerFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 26 }
+Resources.SpinCountFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 24 }
 
 local A = Resources.RectAlignment
 
@@ -26,6 +27,28 @@ local function Sign(image, position, caption, children, hidden)
         sign.children[name] = child
     end
     return Resources.Actor:new(sign)
+end
+
+-- The spin being played, of the round's twenty, on a small sign beside the
+-- help button: every mode's layout shows it there, above its score.
+function WoppleSpinCountSign()
+    local function SignText(font, text, alignment, at)
+        return Resources.Label:new{
+            font = font, fgColor = "White", shadowColor = "Black", useActorColorAsBG = false, text = text,
+            alignment = alignment, alignTo = A.TopLeft, alignmentOffset = at, zorder = 2,
+        }
+    end
+    return Resources.Actor:new{
+        image = "signSpin.png",
+        position = { 622, 2 },
+        zorder = 10,
+        children = {
+            caption = SignText("ScoreCaptionFont", "SPIN", A.MidLeft, { 12, 22 }),
+            -- The logic writes the count; its end meets the "/20" on the plate.
+            spinCountLabel = SignText("SpinCountFont", "0", A.MidRight, { 88, 22 }),
+            spinsOfLabel = SignText("ScoreCaptionFont", "/20", A.MidLeft, { 89, 25 }),
+        },
+    }
 end
 
 Resources.WoppleClassicScreenLayout = WoppleGameLayout("bkgGameClassic.jpg", {
@@ -54,18 +77,14 @@ Resources.WoppleClassicScreenLayout = WoppleGameLayout("bkgGameClassic.jpg", {
             alignment = A.MidBottom, alignTo = A.MidBottom, alignmentOffset = { 0, -6 },
         },
     }, true),
+    spinCountContainer = WoppleSpinCountSign(),
     wopplePowerupView_0 = { class = "WopplePowerupView", position = { 8, 52 }, zorder = 10 },
-    -- Her bubble opens to the right, over the board, not off the screen.
-    cherubGirl = {
-        resource = "CherubGirlCharacter", position = { 16, 274 }, zorder = 12,
-        bubbleAlignment = A.BottomLeft, bubbleAlignTo = A.TopLeft, bubbleAlignmentOffset = { 4, 0 },
-    },
-    -- His bubble opens to his left, its tail pointing at him: above him it
-    -- would run off the screen's right edge.
-    cherubBucketGuy = {
-        resource = "GuyCherubCharacter", position = { 660, 236 }, zorder = 12,
-        bubbleType = 1, bubbleAlignment = A.MidRight, bubbleAlignTo = A.MidLeft, bubbleAlignmentOffset = { -14, -12 },
-    },
+    -- Her bubble opens above her, in the column left of the board, over the
+    -- power-ups rather than the numbers.
+    cherubGirl = { resource = "CherubGirlCharacter", position = { 16, 274 }, zorder = 12 },
+    -- His bubble opens above him, in the column right of the board: over the
+    -- board it would hide the numbers while the player weighs his question.
+    cherubBucketGuy = { resource = "GuyCherubCharacter", position = { 660, 236 }, zorder = 12 },
     spinButton = Resources.Button:new{
         resource = "Button", image = "Button.small.png", text = "Spin", useFrames = true,
         position = { 652, 198 }, shortcutKey = 32, clickSound = "click.ogg", zorder = 14,

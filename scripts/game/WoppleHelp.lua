@@ -4,6 +4,18 @@
 -- text of its note, the spot it points at (800 x 600) and the side of the
 -- spot the note sits on.
 
+-- The map's selected island: the one whose ring shows.
+local function SelectedIsland(screen)
+    for n = 1, 10 do
+        local island = screen:FindChild("Island_" .. n, true)
+        local ring = island and island:FindChild("selectHilight", true)
+        if ring and ring.visible then
+            return island
+        end
+    end
+    return nil
+end
+
 local function Section(steps)
     for _, step in ipairs(steps) do
         steps[step.name] = step
@@ -17,14 +29,14 @@ HelpScripts = {
           text = "Pick a game to play: sail the islands in the Quest, or try a Classic round." },
         { name = "player", spot = { 130, 120 }, direction = BUBBLE_POINT_RIGHT,
           text = "Click your name card to change players or to make a new one." },
-        { name = "options", spot = { 700, 560 }, direction = BUBBLE_POINT_TOP,
+        { name = "options", spot = { 726, 544 }, at = "optionsButton", direction = BUBBLE_POINT_BOTTOM,
           text = "The Options button sets the music, the sounds and the screen." },
         { name = "scores", spot = { 640, 200 }, direction = BUBBLE_POINT_LEFT,
           text = "Here are the best scores. Can you get your name on the list?" },
     },
 
     MapScreen = Section{
-        { name = "islands", spot = { 220, 300 }, direction = BUBBLE_POINT_RIGHT,
+        { name = "islands", spot = { 220, 300 }, at = SelectedIsland, direction = BUBBLE_POINT_RIGHT,
           text = "Each island has five rounds. Finish them to sail on to the next island." },
         { name = "levels", spot = { 600, 160 }, direction = BUBBLE_POINT_LEFT,
           text = "Click a round to choose it. Rounds you have played show their stars." },
@@ -44,16 +56,16 @@ HelpScripts = {
     },
 
     GameScreen = Section{
-        { name = "lever", spot = { 720, 300 }, direction = BUBBLE_POINT_LEFT,
+        { name = "lever", spot = { 660, 500 }, at = "cocoDropButton", direction = BUBBLE_POINT_LEFT,
           text = "Pull the lever to spin the reels." },
-        { name = "reels", spot = { 400, 90 }, direction = BUBBLE_POINT_BOTTOM,
+        { name = "reels", spot = { 400, 500 }, at = "reelFrame", direction = BUBBLE_POINT_BOTTOM,
           text = "Each reel shows a number. Find it on your boards and click it to mark it." },
         { name = "boards", spot = { 300, 330 }, direction = BUBBLE_POINT_RIGHT,
           text = "Mark five in a row, across, down or corner to corner, to make a Wopple!" },
-        { name = "score", spot = { 120, 40 }, direction = BUBBLE_POINT_RIGHT,
+        { name = "score", spot = { 612, 85 }, at = "scoreLabelContainer_0", direction = BUBBLE_POINT_LEFT,
           text = "Your score. Quick Wopples and combos are worth the most." },
-        { name = "spins", spot = { 680, 40 }, direction = BUBBLE_POINT_LEFT,
-          text = "This shows how many spins you have left in the round." },
+        { name = "spins", spot = { 686, 50 }, at = "spinCountContainer", direction = BUBBLE_POINT_TOP,
+          text = "This shows the spin you are on, of the round's twenty: when they are used up, the round ends." },
     },
 
     gameIntroduceFeature = Section{
@@ -75,7 +87,7 @@ HelpScripts = {
           text = "Mark every square of the pattern for a pattern bonus." },
         { name = "multiplier", spot = { 400, 90 }, direction = BUBBLE_POINT_BOTTOM,
           text = "A multiplier! It multiplies the points of every Wopple you make with this spin." },
-        { name = "lastSpins", spot = { 680, 40 }, direction = BUBBLE_POINT_LEFT,
+        { name = "lastSpins", spot = { 686, 50 }, at = "spinCountContainer", direction = BUBBLE_POINT_TOP,
           text = "Only %1% spins left. Make them count!" },
         { name = "waitForReels", spot = { 400, 90 }, direction = BUBBLE_POINT_BOTTOM,
           text = "The reels are spinning..." },
@@ -183,6 +195,205 @@ function HelpStep(section, tip)
     return step
 end
 
+-- ---------------------------------------------------------------- placing the note
+--
+-- A note goes on the side of its spot that the step names when it fits
+-- there; else on the opposite side, then on the other two. A step may name
+-- what it points at ("at": an actor's name, or a function of the screen that
+-- finds it): its spot is then that actor's edge on the note's side, wherever
+-- the layout put it. A note fits when it lies inside the window, slid along
+-- its arrow's side if need be, and covers no number of a board; when no side
+-- keeps it off the numbers, a spot on them moves to the edge of the boards,
+-- and at last the note slides wholly into the window.
+
+local WindowWidth, WindowHeight = 800, 600
+
+local Opposite = {
+    [BUBBLE_POINT_RIGHT] = BUBBLE_POINT_LEFT, [BUBBLE_POINT_LEFT] = BUBBLE_POINT_RIGHT,
+    [BUBBLE_POINT_BOTTOM] = BUBBLE_POINT_TOP, [BUBBLE_POINT_TOP] = BUBBLE_POINT_BOTTOM,
+}
+
+-- x, y, w, h of an actor on the screen.
+local function RectOf(actor)
+    local at, size = actor.globalPosition, actor.size
+    return { at.x, at.y, size.x, size.y }
+end
+
+local function Overlap(a, b)
+    return a[1] < b[1] + b[3] and b[1] < a[1] + a[3] and a[2] < b[2] + b[4] and b[2] < a[2] + a[4]
+end
+
+local function Inside(r)
+    return r[1] >= 0 and r[2] >= 0 and r[1] + r[3] <= WindowWidth and r[2] + r[4] <= WindowHeight
+end
+
+-- The area of each board's numbers on the screen.
+local function NumberAreas(screen)
+    local areas = {}
+    if screen == nil then
+        return areas
+    end
+    for _, name in ipairs{ "theBoard", "board_1", "board_2", "board_3", "board_4" } do
+        local board = screen:FindChild(name, true)
+        if board and board.visible and board.GetCellView then
+            local first = board:GetCellView(1, 1)
+            local last = board:GetCellView(board:GetNumColumns(), board:GetNumRows())
+            if first and last then
+                local a, b = RectOf(first), RectOf(last)
+                table.insert(areas, { a[1], a[2], b[1] + b[3] - a[1], b[2] + b[4] - a[2] })
+            end
+        end
+    end
+    return areas
+end
+
+local function Target(step, screen)
+    if screen == nil or step.at == nil then
+        return nil
+    end
+    local actor
+    if type(step.at) == "function" then
+        actor = step.at(screen)
+    else
+        actor = screen:FindChild(step.at, true)
+    end
+    if actor and actor.visible then
+        return actor
+    end
+    return nil
+end
+
+-- The middle of the target's edge on the note's side.
+local function EdgeSpot(r, direction)
+    if direction == BUBBLE_POINT_RIGHT then
+        return { r[1] + r[3], r[2] + math.floor(r[4] / 2) }
+    elseif direction == BUBBLE_POINT_LEFT then
+        return { r[1], r[2] + math.floor(r[4] / 2) }
+    elseif direction == BUBBLE_POINT_BOTTOM then
+        return { r[1] + math.floor(r[3] / 2), r[2] }
+    elseif direction == BUBBLE_POINT_TOP then
+        return { r[1] + math.floor(r[3] / 2), r[2] + r[4] }
+    end
+    return { r[1] + math.floor(r[3] / 2), r[2] + math.floor(r[4] / 2) }
+end
+
+local function Note(notes)
+    return notes:FindChild("NoteBubble", false)
+end
+
+-- Shows the note through show(spot, direction) where it fits best.
+local function ShowPlaced(notes, screen, step, spot, show)
+    local target = Target(step, screen)
+    local first = step.direction
+    local directions = { first }
+    if Opposite[first] then
+        table.insert(directions, Opposite[first])
+        for _, d in ipairs{ BUBBLE_POINT_LEFT, BUBBLE_POINT_RIGHT, BUBBLE_POINT_BOTTOM, BUBBLE_POINT_TOP } do
+            if d ~= first and d ~= Opposite[first] then
+                table.insert(directions, d)
+            end
+        end
+    end
+    local numbers = NumberAreas(screen)
+    local function SpotFor(direction)
+        if target then
+            return EdgeSpot(RectOf(target), direction)
+        end
+        return spot
+    end
+    -- A spot on the numbers moves to the left or right edge of all the
+    -- boards, at its own height, the nearer first.
+    local beside = {}
+    local over, left, right = false, WindowWidth, 0
+    for _, area in ipairs(numbers) do
+        left = math.min(left, area[1])
+        right = math.max(right, area[1] + area[3])
+        if spot[1] >= area[1] and spot[1] < area[1] + area[3] and spot[2] >= area[2] and spot[2] < area[2] + area[4] then
+            over = true
+        end
+    end
+    if over then
+        local toLeft = { { left, spot[2] }, BUBBLE_POINT_LEFT }
+        local toRight = { { right, spot[2] }, BUBBLE_POINT_RIGHT }
+        if spot[1] - left <= right - spot[1] then
+            beside = { toLeft, toRight }
+        else
+            beside = { toRight, toLeft }
+        end
+    end
+    local function Try(at, direction, clear)
+        show(at, direction)
+        local note = Note(notes)
+        if note == nil then
+            return true
+        end
+        -- It may slide along the side its arrow is on, by up to half its
+        -- length, so that the arrow still faces the spot: into the window,
+        -- and off the numbers it would cover.
+        local r = RectOf(note)
+        local across = direction == BUBBLE_POINT_LEFT or direction == BUBBLE_POINT_RIGHT
+        local along = across and 2 or 1
+        local length = r[along + 2]
+        local limit = across and WindowHeight or WindowWidth
+        local places = { math.max(0, math.min(r[along], limit - length)) }
+        if clear then
+            for _, area in ipairs(numbers) do
+                table.insert(places, area[along] + area[along + 2])
+                table.insert(places, area[along] - length)
+            end
+        end
+        local best
+        for _, place in ipairs(places) do
+            local moved = { r[1], r[2], r[3], r[4] }
+            moved[along] = place
+            local fits = Inside(moved) and math.abs(place - r[along]) <= length / 2
+            for _, area in ipairs(clear and fits and numbers or {}) do
+                if Overlap(moved, area) then
+                    fits = false
+                end
+            end
+            if fits and (best == nil or math.abs(place - r[along]) < math.abs(best - r[along])) then
+                best = place
+            end
+        end
+        if best == nil then
+            return false
+        end
+        if best ~= r[along] then
+            local moved = { x = r[1], y = r[2] }
+            if across then
+                moved.y = best
+            else
+                moved.x = best
+            end
+            note.position = moved
+        end
+        return true
+    end
+    for _, clear in ipairs{ true, false } do
+        for _, direction in ipairs(directions) do
+            if Try(SpotFor(direction), direction, clear) then
+                return
+            end
+        end
+        if clear and target == nil then
+            for _, side in ipairs(beside) do
+                if Try(side[1], side[2], true) then
+                    return
+                end
+            end
+        end
+    end
+    -- Nowhere whole: the first side, slid into the window.
+    show(SpotFor(first), first)
+    local note = Note(notes)
+    if note then
+        local r = RectOf(note)
+        note.position = { x = math.max(0, math.min(r[1], WindowWidth - r[3])),
+                          y = math.max(0, math.min(r[2], WindowHeight - r[4])) }
+    end
+end
+
 local function WaitForNote(notes)
     while notes:IsNoteBubbleVisible() do
         ScriptBreak()
@@ -212,7 +423,9 @@ function Scripts.PointOutScreen(notes, section, screen)
         elseif i == 1 then
             mode = BUBBLE_BACK_BUTTON_OFF
         end
-        notes:PointOutWithNext(step.text, step.spot, step.direction, mode)
+        ShowPlaced(notes, screen, step, step.spot, function(spot, direction)
+            notes:PointOutWithNext(step.text, spot, direction, mode)
+        end)
         local pressed = WaitForNote(notes)
         if pressed == "nextButton" then
             i = i + 1
@@ -224,22 +437,46 @@ function Scripts.PointOutScreen(notes, section, screen)
     end
 end
 
+-- The screen of the note manager.
+local function ScreenOf(notes)
+    return notes:GetParent()
+end
+
+-- A tip given its own spot points there, else at the step's target.
+local function TipStep(step, x, y)
+    if x == nil or x == -1 then
+        return step
+    end
+    local placed = {}
+    for key, value in pairs(step) do
+        placed[key] = value
+    end
+    placed.at = nil
+    return placed
+end
+
 function Scripts.PointOutOneThing(notes, section, tip, x, y)
     local step = HelpStep(section, tip)
-    notes:PointOutWithOkay(step.text, SpotOf(step, x, y), step.direction)
+    ShowPlaced(notes, ScreenOf(notes), TipStep(step, x, y), SpotOf(step, x, y), function(spot, direction)
+        notes:PointOutWithOkay(step.text, spot, direction)
+    end)
     WaitForNote(notes)
 end
 
 function Scripts.PointOutFormatted(notes, section, tip, x, y, argument)
     local step = HelpStep(section, tip)
     local text = string.gsub(step.text, "%%1%%", function() return tostring(argument) end)
-    notes:PointOutWithOkay(text, SpotOf(step, x, y), step.direction)
+    ShowPlaced(notes, ScreenOf(notes), TipStep(step, x, y), SpotOf(step, x, y), function(spot, direction)
+        notes:PointOutWithOkay(text, spot, direction)
+    end)
     WaitForNote(notes)
 end
 
 -- Stays until the program closes it (ClosePointOut).
 function Scripts.PointOutNoButtonOneThing(notes, section, tip)
     local step = HelpStep(section, tip)
-    notes:PointOutNoButton(step.text, step.spot, step.direction)
+    ShowPlaced(notes, ScreenOf(notes), step, step.spot, function(spot, direction)
+        notes:PointOutNoButton(step.text, spot, direction)
+    end)
     WaitForNote(notes)
 end

@@ -86,7 +86,7 @@ end
 -- The Classic controls around the boards.
 local function ClassicControls(children)
     local classic = Resources.WoppleClassicScreenLayout.children
-    for _, name in ipairs{ "scoreLabelContainer_0", "timerContainer", "wopplePowerupView_0", "cherubGirl",
+    for _, name in ipairs{ "scoreLabelContainer_0", "timerContainer", "spinCountContainer", "wopplePowerupView_0", "cherubGirl",
                            "cherubBucketGuy", "spinButton", "cocoDropButton", "ambientLoop" } do
         children[name] = classic[name]
     end

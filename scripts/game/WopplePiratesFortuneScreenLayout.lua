@@ -42,23 +42,19 @@ Resources.WopplePiratesFortuneScreenLayout = WoppleGameLayout("bkgGameClassic.jp
     -- The player's side.
     scoreLabelContainer_0 = DuelSign("signScoreDuel.png", { 6, 6 }, "YOU"),
     wopplePowerupView_0 = { class = "WopplePowerupView", position = { 6, 80 }, zorder = 10 },
-    cherubGirl = {
-        resource = "CherubGirlCharacter", position = { 12, 284 }, zorder = 12,
-        bubbleAlignment = A.BottomLeft, bubbleAlignTo = A.TopLeft, bubbleAlignmentOffset = { 4, 0 },
-    },
-    -- The pirate's side, under the help button. His bubble opens to his left,
-    -- over the board.
+    cherubGirl = { resource = "CherubGirlCharacter", position = { 12, 284 }, zorder = 12 },
+    -- The pirate's side, under the spin count. His bubble opens below him, in
+    -- the column right of the board: his speeches are long, and above him
+    -- they would run off the top.
+    spinCountContainer = WoppleSpinCountSign(),
     scoreLabelContainer_1 = DuelSign("signScorePirate.png", { 630, 52 }, "PIRATE"),
     pirateCharacter = {
         resource = "PirateCharacter", position = { 652, 122 }, zorder = 13,
-        bubbleType = 1, bubbleAlignment = A.MidRight, bubbleAlignTo = A.MidLeft, bubbleAlignmentOffset = { -10, -20 },
+        bubbleType = 3, bubbleAlignment = A.MidTop, bubbleAlignTo = A.MidBottom, bubbleAlignmentOffset = { 0, 14 },
     },
     wopplePowerupView_1 = { class = "WopplePowerupView", position = { 630, 288 }, zorder = 10 },
     -- In his bucket over the pirate's power-ups, clear of the lever's coconut.
-    cherubBucketGuy = {
-        resource = "GuyCherubCharacter", position = { 688, 280 }, zorder = 12,
-        bubbleType = 1, bubbleAlignment = A.MidRight, bubbleAlignTo = A.MidLeft, bubbleAlignmentOffset = { -14, -12 },
-    },
+    cherubBucketGuy = { resource = "GuyCherubCharacter", position = { 688, 280 }, zorder = 12 },
     cocoDropButton = { resource = "CocoDropButtonDefaults", position = { 628, 466 }, zorder = 15 },
     ambientLoop = Resources.Actor:new{
         class = "AmbientLoop",

@@ -54,6 +54,21 @@ TourStops = {
           SwitchToScreen("MenuScreen")
           return { Destroy = function() SwitchToScreen("Tour") end }
       end },
+    -- The menu's help turned to its page of the Options button.
+    { name = "menu-help-options", screen = "MenuScreen", open = function()
+          NamePlayers()
+          SwitchToScreen("MenuScreen")
+          return { Destroy = function() SwitchToScreen("Tour") end }
+      end, before = function()
+          for _, name in ipairs{ "helpButton", "nextButton", "nextButton" } do
+              local button = Screens.MenuScreen:RecursiveFind(name)
+              button:ManuallyPressButton()
+              button:ManuallyReleaseButton()
+              for pass = 1, 3 do
+                  ScriptBreak()
+              end
+          end
+      end },
     { name = "help-tip", open = function()
           return StartHelpDialog("Super Joker!", "A Super Joker! Click any square you like, on any board.")
       end },
@@ -395,6 +410,77 @@ for _, stop in ipairs{
           end
           Passes(12)
       end },
+} do
+    table.insert(TourStops, stop)
+end
+
+-- A Classic round's help: the help button's tour turned to the page of the
+-- reels and to its last, the spin count; the cherub's buy question, as from
+-- the seventeenth spin, and the first spin's tip, beside the board rather
+-- than over its numbers. Each waits for the lever, the cherub's explanation
+-- closed.
+local function PressOn(screen, name)
+    local button = screen:RecursiveFind(name)
+    if button ~= nil then
+        button:ManuallyPressButton()
+        button:ManuallyReleaseButton()
+    end
+    Passes(3)
+end
+
+local function LeverReady()
+    local lever = GameRoot() and GameRoot():FindChild("cocoDropButton", true)
+    WaitUntil(function()
+        return lever == nil or (lever.visible and not lever:IsSliding())
+    end)
+    PressOn(Screens.GameScreen, "SpeechBubbleCloseButton")
+    Passes(12)
+end
+
+local function HelpPage(page)
+    return function()
+        LeverReady()
+        PressOn(GameRoot(), "helpButton")
+        -- The first press closes the lever's tip when it shows.
+        if Screens.GameScreen:RecursiveFind("nextButton") == nil then
+            PressOn(GameRoot(), "helpButton")
+        end
+        for i = 2, page do
+            PressOn(Screens.GameScreen, "nextButton")
+        end
+        Passes(4)
+    end
+end
+
+local function ClassicStop(name, before)
+    return { name = name, screen = "GameScreen", open = function()
+        local root, shown = StartClassic()
+        return shown
+    end, before = before }
+end
+
+for _, stop in ipairs{
+    ClassicStop("game-help-reels", HelpPage(3)),
+    ClassicStop("game-help-spin-count", HelpPage(6)),
+    ClassicStop("game-buy-question", function()
+        LeverReady()
+        local cherub = GameRoot():FindChild("cherubBucketGuy", true)
+        Scripts.GuyCherubPopOut(cherub)
+        Passes(4)
+        cherub:SayWithThreeButtons("This spin costs\n1,760 points (10%)\nto play.\n\n\n", "Buy", "buyButton", "b",
+            "Free", "useFreeSpinButton", "f", "Cash Out", "cashOutButton", "c", nil, 0)
+        Passes(6)
+    end),
+    ClassicStop("game-first-spin-tip", function()
+        Players[1].Options["gameWalkthrough.match.shown"] = nil
+        LeverReady()
+        PressOn(GameRoot(), "cocoDropButton")
+        WaitUntil(function()
+            local note = Screens.GameScreen:RecursiveFind("NoteBubble")
+            return note ~= nil and note.visible
+        end)
+        Passes(6)
+    end),
 } do
     table.insert(TourStops, stop)
 end
@@ -1005,6 +1091,23 @@ for _, stop in ipairs{
           MapProgress(7, true, 7)
           SwitchToScreen("MapScreen")
           return LeaveMap()
+      end },
+    -- The map's help on its first page, at the island selected.
+    { name = "map-help-islands", screen = "MapScreen", open = function()
+          MapProgress(12, true, 13)
+          SwitchToScreen("MapScreen")
+          return LeaveMap()
+      end,
+      before = function()
+          for pass = 1, 20 do
+              ScriptBreak()
+          end
+          local help = Screens.MapScreen:RecursiveFind("helpButton")
+          help:ManuallyPressButton()
+          help:ManuallyReleaseButton()
+          for pass = 1, 6 do
+              ScriptBreak()
+          end
       end },
     { name = "map-new-island", screen = "MapScreen", open = function()
           MapProgress(10, false, 11)

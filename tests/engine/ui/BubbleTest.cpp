@@ -493,7 +493,7 @@ TEST_F(BubbleTest, TheReplySetsCarryPinsSideBySideThatAnswerTheirKeys)
         EXPECT_EQ(set->GetWidth(), 155);
         EXPECT_EQ(set->GetY() + set->GetHeight(), speech->GetHeight() - 10) << "at the bubble's foot";
 
-        int right = -1000;
+        std::vector<Rect> placed;
         for (const char* name : c.buttons) {
             SCOPED_TRACE(name);
             auto* button = dynamic_cast<Button*>(set->FindChild(name));
@@ -501,13 +501,16 @@ TEST_F(BubbleTest, TheReplySetsCarryPinsSideBySideThatAnswerTheirKeys)
             EXPECT_EQ(button->GetImageName(), "btnPin.png");
             EXPECT_EQ(button->GetLabel()->GetFont()->GetFontName(), "Dosis-ExtraBold.otf");
             EXPECT_EQ(button->GetLabel()->GetFgColor(), Colors::Black);
-            // Left to right within the bubble, none over another.
+            // Within the bubble, none over another.
             const Rect rect = button->GetGlobalRect();
             const Rect bubbleRect = speech->GetGlobalRect();
             EXPECT_GE(rect.x, bubbleRect.x);
             EXPECT_LE(rect.x + rect.w, bubbleRect.x + bubbleRect.w);
-            EXPECT_GE(rect.x, right);
-            right = rect.x + rect.w;
+            EXPECT_LE(rect.y + rect.h, bubbleRect.y + bubbleRect.h);
+            for (const Rect& other : placed)
+                EXPECT_TRUE(rect.x + rect.w <= other.x || other.x + other.w <= rect.x ||
+                            rect.y + rect.h <= other.y || other.y + other.h <= rect.y);
+            placed.push_back(rect);
             button->AddToGroup(recorder);
         }
         Pass();

@@ -54,7 +54,7 @@ TEST_F(CharacterTest, TheBubbleStandsOnTheCharactersHeadInTheBubbleLayer)
     EXPECT_EQ(bubble->GetParent(), bubbleLayer);
     EXPECT_EQ(bubble->GetZOrder(), 100);
     EXPECT_EQ(bubble->GetDirection(), SpeechBubble::TAIL_BELOW);
-    EXPECT_EQ(bubble->GetStyle(), "White");
+    EXPECT_EQ(bubble->GetStyle(), "Narrow") << "the template's own, whatever colour the caller names";
     // Bottom centre of the bubble on the top centre of the girl.
     const Rect b = bubble->GetGlobalRect(), g = girl->GetGlobalRect();
     EXPECT_EQ(b.x + b.w / 2, g.x + g.w / 2);
@@ -74,6 +74,29 @@ TEST_F(CharacterTest, AFixedPositionAndAnOffsetPlaceTheBubble)
     girl->Say("There", 0, "White", nullptr, false);
     EXPECT_EQ(Bubble()->GetX(), 40);
     EXPECT_EQ(Bubble()->GetY(), 50);
+}
+
+TEST_F(CharacterTest, ALongSpeechNearAnEdgeStaysInsideTheScreen)
+{
+    const std::string speech = "One line\nand another\nand a third\nand a fourth\nand a fifth\nand a sixth";
+    const struct
+    {
+        int x, y;
+    } places[] = {{300, 60}, {-40, 340}, {720, 340}, {300, 590}};
+    for (const auto& at : places) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        girl->SetPosition(at.x, at.y);
+        girl->Say(speech, 0, "White", nullptr, false);
+        const Rect b = Bubble()->GetGlobalRect();
+        EXPECT_GE(b.x, 0);
+        EXPECT_GE(b.y, 0);
+        EXPECT_LE(b.x + b.w, 800);
+        EXPECT_LE(b.y + b.h, 600);
+    }
+    // Where it fits, it stands where its alignment puts it.
+    girl->SetPosition(300, 340);
+    girl->Say(speech, 0, "White", nullptr, false);
+    EXPECT_EQ(Bubble()->GetGlobalRect().y + Bubble()->GetHeight(), girl->GetGlobalRect().y);
 }
 
 TEST_F(CharacterTest, TheCloseTimerDestroysTheBubbleAndTheNextSpeechMakesANewOne)
