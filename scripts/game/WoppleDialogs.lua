@@ -258,10 +258,23 @@ Resources.WoppleOptionsDialog = Resources.Object:new{
             alignment = Resources.RectAlignment.MidRight,
             alignmentOffset = { -14, 118 },
         },
-        Acceleration_On_Button = PictureButton("on_frames.png", { 236, 317 }),
-        Acceleration_Off_Button = PictureButton("off_frames.png", { 320, 317 }),
-        Fullscreen_On_Button = PictureButton("fullscreen_frames.png", { 236, 257 }),
-        Fullscreen_Off_Button = PictureButton("window_frames.png", { 320, 257 }),
+        Acceleration_On_Button = PictureButton("on_frames.png", { 236, 296 }),
+        Acceleration_Off_Button = PictureButton("off_frames.png", { 320, 296 }),
+        Fullscreen_On_Button = PictureButton("fullscreen_frames.png", { 236, 246 }),
+        Fullscreen_Off_Button = PictureButton("window_frames.png", { 320, 246 }),
+        -- Shown while the display cannot be accelerated here: between the
+        -- switches and the skill.
+        AccelerationNote = Resources.Label:new{
+            font = Resources.Font:new{ fontName = "ComicNeue-Bold.otf", fontSize = 14 },
+            fgColor = "WizardWarning",
+            useActorColorAsBG = false,
+            widthLimit = 360,
+            text = "3D acceleration is not available on this computer.",
+            alignTo = Resources.RectAlignment.MidTop,
+            alignment = Resources.RectAlignment.MidTop,
+            alignmentOffset = { 0, 347 },
+            visible = false,
+        },
     },
 }
 
