@@ -322,6 +322,7 @@ local function WizardLabel(font, text, fields)
     return label
 end
 
+-- Titles stand 122 down: at 112 they touched the paper's stitched edge.
 local function WizardTitle(text, font, offset)
     return WizardLabel(font, text, { alignmentOffset = offset })
 end
@@ -346,7 +347,7 @@ local function WizardPicture(image, alignTo, alignment, offset)
 end
 
 Resources.EnterNamePage = WizardPage{
-    WizardTitle("Welcome To Wopple Vevev!", "DialogTitleFont", { 0, 112 }),
+    WizardTitle("Welcome To Wopple Vevev!", "DialogTitleFont", { 0, 122 }),
     WizardTitle("Please Sign In:", "DialogLabelFont", { 0, 243 }),
     TextBox = Resources.TextBox:new{
         limit = 10,
@@ -374,7 +375,7 @@ Resources.LoadButton = Resources.Button:new{
 }
 
 Resources.ChoosePicturePage = WizardPage{
-    WizardTitle("Choose Picture", "WizardTitleFont", { 0, 112 }),
+    WizardTitle("Choose Picture", "WizardTitleFont", { 0, 122 }),
     WizardTitle("Please select your picture", "DialogLabelFont", { 0, 180 }),
     LoadButton = Resources.LoadButton,
     -- Over the line above, when a chosen file is no picture.
@@ -427,7 +428,7 @@ Resources.ChoosePicturePage = WizardPage{
 }
 
 Resources.HowToPlayPage1 = WizardPage{
-    WizardTitle("How To Play", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("How To Play", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont",
         "The goal of Wopple is to get as many Wopples as you can in 20 spins. On each spin...", {
         textAlignment = Resources.TextAlignment.Left,
@@ -439,7 +440,7 @@ Resources.HowToPlayPage1 = WizardPage{
 }
 
 Resources.HowToPlayPage2 = WizardPage{
-    WizardTitle("Spin and Match", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("Spin and Match", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont", "Match the\nnumbers that come up on the bottom, to the ones on the card above.", {
         textAlignment = Resources.TextAlignment.Right,
         wrapLimit = 13,
@@ -451,7 +452,7 @@ Resources.HowToPlayPage2 = WizardPage{
 }
 
 Resources.HowToPlayPage3 = WizardPage{
-    WizardTitle("Get Wopples", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("Get Wopples", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont", "On each spin,\nsee if you can get matches that make 5 in a row to get a Wopple!", {
         textAlignment = Resources.TextAlignment.Right,
         wrapLimit = 13,
@@ -463,7 +464,7 @@ Resources.HowToPlayPage3 = WizardPage{
 }
 
 Resources.ReadyToPlayPage = WizardPage{
-    WizardTitle("Helpful Tips", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("Helpful Tips", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont",
         "* You can also spin with the\nright mouse button or space bar.\n\n* Press the ALT key to see keyboard shortcuts.\n\n* Click HELP for help :)", {
         textAlignment = Resources.TextAlignment.Left,
