@@ -758,6 +758,8 @@ void Application::WriteConfig()
 void Application::FallBackToSoftwareDisplay()
 {
     LogWrite("Application::FallBackToSoftwareDisplay called.\n");
+    if (m_DisplayManager)
+        m_DisplayManager->SetAccelerationRefused(true);
     m_HWAccelEnabled = false;
     m_HWAccelChanged = true;
 }

@@ -72,6 +72,8 @@ void DisplayManager::ApplyDisplayParams(DisplayParams& params)
         copy.use3DAcceleration = false;
         CreateAndInitBackend(copy);
     }
+    if (params.use3DAcceleration)
+        m_AccelerationRefused = !copy.use3DAcceleration;
     params = copy;
     LogWrite("DisplayManager::ApplyDisplayParams: Success, backend=\"%s\", 3daccel=%s, fullscreen=%s\n",
              TypeNameOf(*m_DisplayBackend).c_str(), OnOffText(params.use3DAcceleration), OnOffText(params.fullScreen));

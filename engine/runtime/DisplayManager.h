@@ -94,9 +94,16 @@ public:
     // drawing is software whichever back end shows the screen.
     static std::unique_ptr<SDLImageRenderer> MakeOffscreenImageRenderer(int width, int height);
 
+    // Whether the last display asked for with acceleration came up without it
+    // (no OpenGL, one that draws on the processor, a display held elsewhere):
+    // the player is told so rather than left to wonder why nothing changed.
+    bool WasAccelerationRefused() const { return m_AccelerationRefused; }
+    void SetAccelerationRefused(bool refused) { m_AccelerationRefused = refused; }
+
     // Null uninstalls.
     static void SetAcceleratedBackendFactory(AcceleratedBackendFactory factory);
 
 private:
     std::unique_ptr<DisplayBackend> m_DisplayBackend;
+    bool m_AccelerationRefused = false;
 };

@@ -44,7 +44,28 @@ bool UseCharacterCache()
 std::uint32_t PackColor(const Color& color)
 {
     return static_cast<std::uint32_t>(color.r) | (static_cast<std::uint32_t>(color.g) << 8) |
-           (static_cast<std::uint32_t>(color.b) << 16);
+           (static_cast<std::uint32_t>(color.b) << 16) | (static_cast<std::uint32_t>(color.a) << 24);
+}
+
+// SDL_ttf draws every glyph opaque whatever the colour's alpha: a text (or a
+// label's shadow) in "Invisible" came out black, thickening the letters it sat
+// behind. The colour's alpha scales the glyphs' own.
+void ScaleGlyphAlpha(SDL_Surface* surface, std::uint8_t alpha)
+{
+    if (!surface || alpha == 255 || surface->format->BytesPerPixel != 4 || surface->format->Amask == 0)
+        return;
+    const SDL_PixelFormat& format = *surface->format;
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const std::uint32_t a = (row[x] & format.Amask) >> format.Ashift;
+            row[x] = (row[x] & ~format.Amask) | (((a * alpha + 127) / 255) << format.Ashift);
+        }
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
 }
 
 std::unique_ptr<Image> MakeEmptyImage()
@@ -152,6 +173,7 @@ std::unique_ptr<Image> IndividualFontRenderer::RenderText(const std::string& tex
     ink.unused = 0;
     SDL_Surface* surface = TTF_RenderText_Blended(m_TTFFont, text.c_str(), ink);
     VELK_ASSERT_MSG(surface != 0, (boost::format("Couldn't render text, \"%1%\": %2%") % text % SDL_GetError()).str());
+    ScaleGlyphAlpha(surface, color.a);
     auto image = std::make_unique<Image>(surface, 0u, nullptr);
     if (!useCache)
         return image;

@@ -264,3 +264,9 @@ bool OptionsDialog::OnResetWindow(const EventRecord&)
     UpdateControls();
     return false;
 }
+
+bool OptionsDialog::OnDisplayChange(const EventRecord&)
+{
+    UpdateControls();
+    return false;
+}

@@ -26,6 +26,8 @@ public:
     bool OnConfigUpdate(const EventRecord& event) override;
     bool OnValueChange(const EventRecord& event) override;
     bool OnResetWindow(const EventRecord& event) override;
+    // The window made again: acceleration asked for may have been refused.
+    bool OnDisplayChange(const EventRecord& event) override;
 
     RadioButtonGrid* GetSkillGrid() const;
 

@@ -92,6 +92,9 @@ Screen::Screen(const std::string& backgroundResource, const std::string& screenN
     Log(3, "Screen::Create m_DialogOverlay\n");
     std::unique_ptr<Actor> overlay(CreateDialogOverlay());
     overlay->SetZOrder(1003);
+    // On a layer of its own, just under the dialogs': drawn with the tree it
+    // left everything on the layers above the tree (bubbles, effects, notes) bright.
+    overlay->SetLayer(1003);
     overlay->SetVisible(false);
     m_DialogOverlay = overlay.get();
     AddChild(overlay.release());

@@ -11,6 +11,9 @@
 namespace {
 
 const Color kVersionColor = Colors::White;
+// Against the window's edge the version's first digit looked cut off.
+constexpr int kVersionMarginX = 6;
+constexpr int kVersionMarginY = 2;
 
 Variant Setting(const std::string& key)
 {
@@ -31,7 +34,7 @@ SplashScreen::SplashScreen(const std::string& screenName, const std::string& lay
     Font font(fontName.ToString(), kVersionFontSize, 0);
     auto version = std::make_unique<Actor>();
     version->SetImage(font.RenderToImage(GetAppVersionString(), kVersionColor), std::string());
-    version->SetPosition(0, GetHeight() - version->GetHeight());
+    version->SetPosition(kVersionMarginX, GetHeight() - version->GetHeight() - kVersionMarginY);
     version->SetZOrder(100);
     AddChild(version.release());
 }

@@ -189,6 +189,9 @@ void WoppleCardView::ReadPlayer()
         show(m_RankText, "");
         show(m_StarLabel, (boost::format("Stars: %1%") % woppler->GetTotalStars()).str());
     }
-    if (m_Picture)
+    if (m_Picture) {
         m_Picture->SetPlayer(player);
+        // The defaults give every slot a photo: on an empty one it reads as a player.
+        m_Picture->SetVisible(player != nullptr && !IsEmptySlot());
+    }
 }

@@ -11,6 +11,8 @@
 #include <boost/format.hpp>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,44 @@ void SetLabelText(Actor& parent, const std::string& childName, const std::string
 {
     if (auto* label = dynamic_cast<Label*>(parent.FindChild(childName)))
         label->SetText(text, true);
+}
+
+// Whether a paragraph of the wrapped text ends in a word alone on its line.
+bool EndsAParagraphInALoneWord(const std::string& wrapped)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = wrapped.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(wrapped.substr(from, at - from));
+    lines.push_back(wrapped.substr(from));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const bool lastOfParagraph = i + 1 == lines.size() || lines[i + 1].empty();
+        if (lastOfParagraph && !lines[i].empty() && !lines[i - 1].empty() &&
+            lines[i].find(' ') == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A help text wrapped at its label's limit, or a little shorter where that
+// leaves the last word of a paragraph alone ("it." under three full lines).
+void SetHelpText(Actor& parent, const std::string& text)
+{
+    auto* label = dynamic_cast<Label*>(parent.FindChild("Text"));
+    if (!label)
+        return;
+    const int limit = label->GetWrapLimit();
+    label->SetText(text, false);
+    for (int shorter = limit - 1; limit > 0 && shorter >= limit - 10 && shorter > 0; --shorter) {
+        if (!EndsAParagraphInALoneWord(label->GetText()))
+            break;
+        label->SetWrapLimit(shorter, false);
+        label->SetText(text, false);
+    }
+    if (EndsAParagraphInALoneWord(label->GetText())) {
+        label->SetWrapLimit(limit, false);
+        label->SetText(text, false);
+    }
 }
 
 std::string StringArgument(lua_State* L, int index)
@@ -90,7 +130,7 @@ WoppleHelpDialog::WoppleHelpDialog(const std::string& templateName, const std::s
 {
     SetName("WoppleHelpDialog");
     if (!text.empty())
-        SetLabelText(*this, "Text", text);
+        SetHelpText(*this, text);
     if (!heading.empty())
         SetLabelText(*this, "Header", heading);
     CreateTitle("", -1);

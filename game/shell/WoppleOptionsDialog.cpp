@@ -2,6 +2,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/DisplayManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RadioButtonGrid.h"
 
@@ -49,15 +50,16 @@ WoppleOptionsDialog::WoppleOptionsDialog()
     CreateTitle("", -1);
     ApplyNamedResource("WoppleOptionsDialog");
 
-    // Rows some 55 pixels apart under the title, so that the skill fits above Okay.
-    Restyle(*this, "MusicVolume", 70, 160, "WoppleOptionsLabelProperties");
-    Restyle(*this, "MusicVolumeScrollbar", 204, 154, nullptr);
-    Restyle(*this, "SoundEffects", 70, 212, "WoppleOptionsLabelProperties");
-    Restyle(*this, "SoundEffectsScrollbar", 204, 206, nullptr);
-    Restyle(*this, "ScreenMode", 70, 268, "WoppleOptionsLabelProperties");
+    // Rows some 50 pixels apart under the title, each label level with its
+    // controls, so that the acceleration note and the skill fit above Okay.
+    Restyle(*this, "MusicVolume", 70, 156, "WoppleOptionsLabelProperties");
+    Restyle(*this, "MusicVolumeScrollbar", 204, 150, nullptr);
+    Restyle(*this, "SoundEffects", 70, 204, "WoppleOptionsLabelProperties");
+    Restyle(*this, "SoundEffectsScrollbar", 204, 198, nullptr);
+    Restyle(*this, "ScreenMode", 70, 257, "WoppleOptionsLabelProperties");
     Restyle(*this, "DisplayLabel", -1, -1, nullptr, false);
     Restyle(*this, "FullScreenButton", -1, -1, nullptr, false);
-    Restyle(*this, "3DAcceleration", 70, 320, "WoppleOptionsLabelProperties");
+    Restyle(*this, "3DAcceleration", 70, 307, "WoppleOptionsLabelProperties");
     Restyle(*this, "3DAccelerationLabel", -1, -1, nullptr, false);
     Restyle(*this, "3DAccelerationButton", -1, -1, nullptr, false);
     Restyle(*this, "CreditsButton", 288, 438, "WoppleOptionsCreditsButton");
@@ -82,6 +84,11 @@ void WoppleOptionsDialog::UpdateButtons()
     SetPair(*this, "Fullscreen_On_Button", "Fullscreen_Off_Button", FullScreenSetting());
     Application* app = Application::GetInstance();
     SetPair(*this, "Acceleration_On_Button", "Acceleration_Off_Button", app && app->IsHWAccelEnabled());
+    // Asked for and refused, the window was made again to no visible end.
+    if (Actor* note = FindChild("AccelerationNote", true)) {
+        DisplayManager* display = app ? app->GetDisplayManager() : nullptr;
+        note->SetVisible(display && display->WasAccelerationRefused() && !app->IsHWAccelEnabled());
+    }
 }
 
 bool WoppleOptionsDialog::OnButtonClick(const EventRecord& event)

@@ -258,10 +258,23 @@ Resources.WoppleOptionsDialog = Resources.Object:new{
             alignment = Resources.RectAlignment.MidRight,
             alignmentOffset = { -14, 118 },
         },
-        Acceleration_On_Button = PictureButton("on_frames.png", { 236, 317 }),
-        Acceleration_Off_Button = PictureButton("off_frames.png", { 320, 317 }),
-        Fullscreen_On_Button = PictureButton("fullscreen_frames.png", { 236, 257 }),
-        Fullscreen_Off_Button = PictureButton("window_frames.png", { 320, 257 }),
+        Acceleration_On_Button = PictureButton("on_frames.png", { 236, 296 }),
+        Acceleration_Off_Button = PictureButton("off_frames.png", { 320, 296 }),
+        Fullscreen_On_Button = PictureButton("fullscreen_frames.png", { 236, 246 }),
+        Fullscreen_Off_Button = PictureButton("window_frames.png", { 320, 246 }),
+        -- Shown while the display cannot be accelerated here: between the
+        -- switches and the skill.
+        AccelerationNote = Resources.Label:new{
+            font = Resources.Font:new{ fontName = "ComicNeue-Bold.otf", fontSize = 14 },
+            fgColor = "WizardWarning",
+            useActorColorAsBG = false,
+            widthLimit = 360,
+            text = "3D acceleration is not available on this computer.",
+            alignTo = Resources.RectAlignment.MidTop,
+            alignment = Resources.RectAlignment.MidTop,
+            alignmentOffset = { 0, 347 },
+            visible = false,
+        },
     },
 }
 
@@ -309,6 +322,7 @@ local function WizardLabel(font, text, fields)
     return label
 end
 
+-- Titles stand 122 down: at 112 they touched the paper's stitched edge.
 local function WizardTitle(text, font, offset)
     return WizardLabel(font, text, { alignmentOffset = offset })
 end
@@ -333,7 +347,7 @@ local function WizardPicture(image, alignTo, alignment, offset)
 end
 
 Resources.EnterNamePage = WizardPage{
-    WizardTitle("Welcome To Wopple Vevev!", "DialogTitleFont", { 0, 112 }),
+    WizardTitle("Welcome To Wopple Vevev!", "DialogTitleFont", { 0, 122 }),
     WizardTitle("Please Sign In:", "DialogLabelFont", { 0, 243 }),
     TextBox = Resources.TextBox:new{
         limit = 10,
@@ -361,7 +375,7 @@ Resources.LoadButton = Resources.Button:new{
 }
 
 Resources.ChoosePicturePage = WizardPage{
-    WizardTitle("Choose Picture", "WizardTitleFont", { 0, 112 }),
+    WizardTitle("Choose Picture", "WizardTitleFont", { 0, 122 }),
     WizardTitle("Please select your picture", "DialogLabelFont", { 0, 180 }),
     LoadButton = Resources.LoadButton,
     -- Over the line above, when a chosen file is no picture.
@@ -414,7 +428,7 @@ Resources.ChoosePicturePage = WizardPage{
 }
 
 Resources.HowToPlayPage1 = WizardPage{
-    WizardTitle("How To Play", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("How To Play", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont",
         "The goal of Wopple is to get as many Wopples as you can in 20 spins. On each spin...", {
         textAlignment = Resources.TextAlignment.Left,
@@ -426,7 +440,7 @@ Resources.HowToPlayPage1 = WizardPage{
 }
 
 Resources.HowToPlayPage2 = WizardPage{
-    WizardTitle("Spin and Match", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("Spin and Match", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont", "Match the\nnumbers that come up on the bottom, to the ones on the card above.", {
         textAlignment = Resources.TextAlignment.Right,
         wrapLimit = 13,
@@ -438,7 +452,7 @@ Resources.HowToPlayPage2 = WizardPage{
 }
 
 Resources.HowToPlayPage3 = WizardPage{
-    WizardTitle("Get Wopples", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("Get Wopples", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont", "On each spin,\nsee if you can get matches that make 5 in a row to get a Wopple!", {
         textAlignment = Resources.TextAlignment.Right,
         wrapLimit = 13,
@@ -450,7 +464,7 @@ Resources.HowToPlayPage3 = WizardPage{
 }
 
 Resources.ReadyToPlayPage = WizardPage{
-    WizardTitle("Helpful Tips", "WizardTitleFont", { 10, 112 }),
+    WizardTitle("Helpful Tips", "WizardTitleFont", { 10, 122 }),
     WizardLabel("WizardTextFont",
         "* You can also spin with the\nright mouse button or space bar.\n\n* Press the ALT key to see keyboard shortcuts.\n\n* Click HELP for help :)", {
         textAlignment = Resources.TextAlignment.Left,

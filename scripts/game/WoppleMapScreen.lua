@@ -41,7 +41,9 @@ Resources.Path = Resources.Actor:new{ visible = false, zorder = 2 }
 local StarX = { 148, 182, 217, 250, 284 }
 local BlankX = { 146, 180, 215, 248, 282 }
 
-local function LevelRowChildren(down, selectImage)
+-- down moves a row's stars and name for the bonus plank, which sits lower in
+-- its picture; its name then goes a little less, to stay level with the plank's middle.
+local function LevelRowChildren(down, selectImage, nameDown)
     local children = {
         selectedBackground = Resources.Actor:new{ image = selectImage, visible = false, zorder = 1 },
         levelLabel = Resources.Label:new{
@@ -51,10 +53,11 @@ local function LevelRowChildren(down, selectImage)
             highlightColor = "Invisible",
             useActorColorAsBG = false,
             text = "",
-            widthLimit = 132,
+            -- Between the number tab (to x 23) and the first star (from x 146).
+            widthLimit = 112,
             alignTo = Resources.RectAlignment.Center,
             alignment = Resources.RectAlignment.Center,
-            alignmentOffset = { -90, down },
+            alignmentOffset = { -78, nameDown or down },
             zorder = 6,
         },
     }
@@ -84,7 +87,7 @@ for k = 1, 5 do
     Resources["LevelSelectionButton" .. k] = LevelSelectionButton("map_level" .. k .. ".png")
 end
 
-local bonusChildren = LevelRowChildren(4, "bonus_select.png")
+local bonusChildren = LevelRowChildren(4, "bonus_select.png", 2)
 bonusChildren.disabledMask = Resources.Actor:new{
     color = "Black",
     position = { 120, 3 },

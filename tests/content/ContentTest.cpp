@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -424,4 +425,43 @@ TEST(ContentMap, IslandLooksMatchAndEverythingStaysOnTheChart)
     }
     for (int n = 1; n <= 9; ++n)
         EXPECT_TRUE(routes.count("path" + std::to_string(n) + ".png")) << n;
+}
+
+// A blinking button swaps in its second frame: made as the disabled look it
+// read as a grey, switched-off button every other half second. The options'
+// switches show their current choice in that frame, so it must look chosen,
+// not greyed, and the choice not made paler than it.
+TEST(ContentButtons, BlinkAndChosenFramesAreLitNotGreyed)
+{
+    // The face's colourfulness across the middle row of a frame: max - min channel, averaged.
+    const auto chroma = [](SDL_Surface* s, int frame, int frames) {
+        const int w = s->w / frames;
+        const int y = s->h / 2;
+        long sum = 0;
+        int n = 0;
+        SDL_LockSurface(s);
+        for (int x = frame * w + w / 4; x < frame * w + 3 * w / 4; ++x) {
+            const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+            std::uint32_t raw = 0;
+            std::memcpy(&raw, p, s->format->BytesPerPixel);
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRGBA(raw, s->format, &r, &g, &b, &a);
+            sum += std::max({r, g, b}) - std::min({r, g, b});
+            ++n;
+        }
+        SDL_UnlockSurface(s);
+        return n ? double(sum) / n : 0.0;
+    };
+    for (const char* blinking : {"map/btn_play_map.png", "ui/start_frames.png"}) {
+        SCOPED_TRACE(blinking);
+        auto s = LoadPicture(kData / "images" / blinking);
+        ASSERT_TRUE(s) << IMG_GetError();
+        EXPECT_GT(chroma(s.get(), 1, 4), 0.35 * chroma(s.get(), 0, 4)) << "the blink frame is greyed";
+    }
+    for (const char* choice : {"on_frames.png", "off_frames.png", "fullscreen_frames.png", "window_frames.png"}) {
+        SCOPED_TRACE(choice);
+        auto s = LoadPicture(kData / "images" / "ui" / choice);
+        ASSERT_TRUE(s) << IMG_GetError();
+        EXPECT_GT(chroma(s.get(), 1, 4), 1.5 * chroma(s.get(), 0, 4)) << "the chosen frame does not stand out";
+    }
 }

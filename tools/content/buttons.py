@@ -3,12 +3,18 @@
 A family file (data/images/<folder>/buttons.txt) names colour sets and buttons:
 
     colours <set> face=<top>,<bottom> lip=<colour> outline=<colour>
-    button  <file stem> <width>x<height> <shape> <set> [<glyph>]
+    button  <file stem> <width>x<height> <shape> <set> [<glyph>] [switch|blink]
 
 <shape> is "pill" (round ends), "round" (a circle) or "r<N>" (corner radius N).
 <glyph> draws a sign on the face: "cross" (a close box), "minus" (minimise),
 "restore" (two overlapping windows), "tick" (on), "expand" (four corners
-pointing out: full screen), "left" or "right" (a chevron). Buttons under 24
+pointing out: full screen), "left" or "right" (a chevron). "switch" marks one
+of a pair of which the current choice is disabled (the options' on and off):
+its disabled frame shows the choice made, sunk in and ringed, and its active
+frame, the choice not made, rests paler until the pointer lights it. "blink"
+marks a button that is never disabled and blinks: blinking swaps in the
+disabled frame and the label's green, so that frame is the button lit up, a
+deep face ringed in light under the green letters. Buttons under 24
 pixels high (the window buttons) have thinner edges so that their face keeps
 room for the sign.
 Each button becomes one horizontal strip of four frames, in the order the
@@ -32,9 +38,11 @@ class FamilyError(Exception):
 
 
 class Family:
-    def __init__(self, name, width, height, shape, colours, glyph=None):
+    def __init__(self, name, width, height, shape, colours, glyph=None, switch=False, blink=False):
         self.name, self.width, self.height, self.shape, self.colours = name, width, height, shape, colours
         self.glyph = glyph
+        self.switch = switch
+        self.blink = blink
 
 
 def parse(path):
@@ -53,9 +61,14 @@ def parse(path):
                     colour_sets[words[1]] = {"top": top, "bottom": bottom, "lip": fields["lip"], "outline": fields["outline"]}
                 except (KeyError, ValueError):
                     raise FamilyError("%s: colours need face=<top>,<bottom> lip=<c> outline=<c>" % where) from None
-            elif words[0] == "button" and len(words) in (5, 6):
+            elif words[0] == "button" and len(words) in (5, 6, 7):
                 _, name, size, shape, set_name = words[:5]
-                glyph = words[5] if len(words) == 6 else None
+                extra = words[5:]
+                switch, blink = "switch" in extra, "blink" in extra
+                extra = [w for w in extra if w not in ("switch", "blink")]
+                if len(extra) > 1 or (switch and blink):
+                    raise FamilyError("%s: one glyph at most, then 'switch' or 'blink'" % where)
+                glyph = extra[0] if extra else None
                 if glyph not in GLYPHS:
                     raise FamilyError("%s: unknown glyph %r" % (where, glyph))
                 try:
@@ -66,7 +79,7 @@ def parse(path):
                     raise FamilyError("%s: unknown colour set %r" % (where, set_name))
                 if shape not in ("pill", "round") and not (shape.startswith("r") and shape[1:].isdigit()):
                     raise FamilyError("%s: unknown shape %r" % (where, shape))
-                families.append(Family(name, width, height, shape, colour_sets[set_name], glyph))
+                families.append(Family(name, width, height, shape, colour_sets[set_name], glyph, switch, blink))
             else:
                 raise FamilyError("%s: expected a 'colours' or a 'button' line" % where)
     return families
@@ -94,7 +107,19 @@ def greyed(colour):
     return _hex(colorsys.hls_to_rgb(h, min(1.0, l * 0.85 + 0.18), s * 0.12))
 
 
-def state_colours(colours, state):
+def resting(colour):
+    h, l, s = colorsys.rgb_to_hls(*_rgb(colour))
+    return _hex(colorsys.hls_to_rgb(h, min(1.0, l * 0.7 + 0.28), s * 0.3))
+
+
+def state_colours(colours, state, switch=False, blink=False):
+    if blink and state == "Disabled":
+        return {"top": colours["lip"], "bottom": colours["outline"], "lip": colours["outline"],
+                "outline": colours["outline"]}
+    if switch and state == "Disabled":
+        return dict(colours)
+    if switch and state == "Active":
+        return {k: resting(v) for k, v in colours.items()}
     if state == "Disabled":
         return {k: greyed(v) for k, v in colours.items()}
     if state == "Highlighted":
@@ -115,8 +140,10 @@ def _radius(family, face_h):
 def frame_svg(family, index, state):
     """The shapes of one frame, drawn at its place in the strip."""
     w, h = family.width, family.height
-    c = state_colours(family.colours, state)
-    pressed = state == "Pressed"
+    c = state_colours(family.colours, state, family.switch, family.blink)
+    chosen = family.switch and state == "Disabled"
+    lit = family.blink and state == "Disabled"
+    pressed = state == "Pressed" or chosen
     margin, shadow, lip = (1, 2, 2) if h < SMALL_HEIGHT else (3, 3, 4)
     face_w = w - 2 * margin
     face_h = h - 2 * margin - shadow
@@ -133,7 +160,7 @@ def frame_svg(family, index, state):
     parts.append('    <linearGradient id="face%s" x1="0" y1="0" x2="0" y2="1">'
                  '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
                  % (gid, c["top"], c["bottom"]))
-    if state == "Highlighted":
+    if state == "Highlighted" or chosen or lit:
         parts.append('    <rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="none" stroke="%s" stroke-width="6"/>'
                      % (x0, y0, face_w, face_h, r, GLOW))
     if not pressed:

@@ -1125,3 +1125,43 @@ for _, stop in ipairs{
 } do
     table.insert(TourStops, stop)
 end
+
+-- A new player's first minutes: the Classic introduction over the game (each
+-- paragraph ending on more than one word) and the wizard over the menu, both
+-- with the screen dimmed behind them.
+local function PressIn(root, name)
+    local button = root and root:RecursiveFind(name)
+    if button ~= nil then
+        button:ManuallyPressButton()
+        button:ManuallyReleaseButton()
+    end
+end
+
+for _, stop in ipairs{
+    { name = "game-classic-intro", screen = "GameScreen", open = function()
+          NamePlayers()
+          Players[1].Options["ClassicGame.levelIntroDialog.shown"] = nil
+          Debug_StartClassicGame()
+          return { Destroy = function()
+              PressIn(Screens.GameScreen:RecursiveFind("WoppleHelpDialog"), "OkayButton")
+              SwitchToScreen("Tour")
+          end }
+      end, before = function()
+          WaitUntil(function() return Screens.GameScreen:RecursiveFind("WoppleHelpDialog") ~= nil end)
+          Passes(40)
+      end },
+    { name = "menu-new-player-wizard", screen = "MenuScreen", open = function()
+          NamePlayers()
+          SwitchToScreen("MenuScreen")
+          return { Destroy = function()
+              PressIn(Screens.MenuScreen:RecursiveFind("SetupNewPlayerWizard"), "CancelButton")
+              SwitchToScreen("Tour")
+          end }
+      end, before = function()
+          Passes(10)
+          StartCommonDialog("EnterName")
+          Passes(40)
+      end },
+} do
+    table.insert(TourStops, stop)
+end

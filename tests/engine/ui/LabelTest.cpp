@@ -223,6 +223,47 @@ TEST_F(LabelTest, WhiteTextWithABlackShadowShowsWhite)
     EXPECT_LT(firstInk, firstWhite) << "the shadow shows left of the text";
 }
 
+// The map's level names ask for no shadow with "Invisible": drawn opaque, the
+// two copies beside the text thickened black letters into a smear.
+TEST_F(LabelTest, CopiesInAColourWithoutAlphaLeaveTheTextAsItIs)
+{
+    auto draw = [&](bool copies, std::vector<std::uint32_t>& pixels) {
+        Label* label = NewLabel("");
+        label->ApplyStringProperty("fgColor", "Black");
+        if (copies) {
+            label->ApplyStringProperty("shadowColor", "Invisible");
+            label->ApplyStringProperty("highlightColor", "Invisible");
+        }
+        label->SetText("Wopple Summit", true);
+        ASSERT_EQ(label->GetShadow() != nullptr, copies);
+        Canvas canvas(label->GetWidth() + 4, label->GetHeight() + 4, CANVAS_DESTROY_TARGET);
+        canvas.FillImageRect(Colors::White);
+        canvas.Translate(2, 2);
+        label->Draw(canvas);
+        for (int y = 0; y < label->GetHeight() + 4; ++y)
+            for (int x = 0; x < label->GetWidth() + 4; ++x)
+                pixels.push_back(Rgb(canvas, x, y));
+    };
+    std::vector<std::uint32_t> plain, withCopies;
+    draw(false, plain);
+    draw(true, withCopies);
+    ASSERT_EQ(plain.size(), withCopies.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        differing += plain[i] != withCopies[i];
+    EXPECT_EQ(differing, 0);
+
+    // Half an alpha gives half the ink.
+    Label* half = NewLabel("");
+    half->SetColor(Color(0, 0, 0, 128), false);
+    half->SetText("I", true);
+    std::uint32_t strongest = 0;
+    for (std::uint32_t y = 0; y < half->GetOwnImage()->GetSize().h; ++y)
+        for (std::uint32_t x = 0; x < half->GetOwnImage()->GetSize().w; ++x)
+            strongest = std::max(strongest, imagetest::PixelAt(*half->GetOwnImage(), x, y) >> 24);
+    EXPECT_NEAR(static_cast<int>(strongest), 128, 2);
+}
+
 TEST_F(LabelTest, WrappingBreaksAtTheFirstSpacePastTheLimitOncePerText)
 {
     struct Case

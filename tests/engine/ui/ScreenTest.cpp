@@ -81,8 +81,8 @@ TEST_F(ScreenTest, LayeredActorsDrawOnceBelowOrAboveTheWholeTree)
     above->SetLayer(1001);
     panel->AddChild(above);
     screen->AddChild(ImageActor("blue4.png", 4, 2, "tree"));
-    // The screen's own note manager is layered too.
-    EXPECT_EQ(screen->GetDrawMap().size(), 3u);
+    // The screen's own note manager and dialog overlay are layered too.
+    EXPECT_EQ(screen->GetDrawMap().size(), 4u);
 
     const std::uint32_t black = 0;
     EXPECT_EQ(Row(*screen, 0, 0, 0), std::vector<std::uint32_t>{kRed}) << "the background";
@@ -102,7 +102,7 @@ TEST_F(ScreenTest, LayeredActorsDrawOnceBelowOrAboveTheWholeTree)
     EXPECT_EQ(Row(*screen, 2, 8, 9), (std::vector<std::uint32_t>{black, black}));
     // Taken out of the tree, an actor leaves the draw map.
     panel->RemoveChild(below);
-    EXPECT_EQ(screen->GetDrawMap().size(), 2u);
+    EXPECT_EQ(screen->GetDrawMap().size(), 3u);
     delete below;
 }
 
@@ -163,6 +163,29 @@ TEST_F(ScreenTest, DialogsStackCentredAndABlockingOneFreezesTheScreenBehindIt)
     std::string log = LogText();
     EXPECT_THAT(log, HasSubstr("DIALOG START: screen=Dialogs ; dialog=Modal\n"));
     EXPECT_THAT(log, HasSubstr("DIALOG DELETE: screen=Dialogs ; dialog=Modal\n"));
+}
+
+// The game screen keeps its bubbles, effects and notes on layers above its
+// tree: the overlay drawn with the tree left them, and so the screen behind a
+// question or an introduction, bright.
+TEST_F(ScreenTest, ABlockingDialogDimsTheLayeredActorsBehindItToo)
+{
+    AddImage("blue4.png", 4, 1, 0xFF0000FF);
+    AddImage("green5.png", 5, 1, 0xFF00FF00);
+    auto* screen = AddScreen("", "Layered", nullptr);
+    screen->AddChild(ImageActor("blue4.png", 0, 1, "tree"));
+    Actor* bubbles = ImageActor("green5.png", 0, 2, "bubbles");
+    bubbles->SetLayer(999);
+    screen->AddChild(bubbles);
+    auto* modal = new TestDialog("Modal", 0, Colors::Red, 4, 2);
+    screen->StartDialog(modal, true);
+    const std::uint32_t tree = Row(*screen, 1, 0, 0)[0];
+    const std::uint32_t layered = Row(*screen, 2, 0, 0)[0];
+    EXPECT_LT(tree & 0xFF, 0xFFu) << "the tree is dimmed";
+    EXPECT_GT(tree & 0xFF, 0u);
+    EXPECT_LT((layered >> 8) & 0xFF, 0xFFu) << "the layered actor is dimmed as much";
+    EXPECT_EQ((layered >> 8) & 0xFF, tree & 0xFF);
+    screen->StopDialog(modal);
 }
 
 TEST_F(ScreenTest, StoppingAndFindingDialogsCheckWhatTheyAreGiven)

@@ -33,8 +33,9 @@ TEST_F(SplashScreenTest, WithoutASiteOnlyTheVersionShowsInTheBottomLeftCorner)
     Actor* version = VersionLabel(splash);
     ASSERT_NE(version, nullptr);
     EXPECT_GT(version->GetWidth(), 0);
-    EXPECT_EQ(version->GetX(), 0);
-    EXPECT_EQ(version->GetY() + version->GetHeight(), ScreenApp::kHeight);
+    // A little in from the corner, clear of the window's edges.
+    EXPECT_EQ(version->GetX(), 6);
+    EXPECT_EQ(version->GetY() + version->GetHeight(), ScreenApp::kHeight - 2);
 }
 
 TEST_F(SplashScreenTest, TheSiteNamesTheLogoPictureAndItsPlace)

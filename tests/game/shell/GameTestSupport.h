@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -97,6 +98,36 @@ protected:
             ASSERT_EQ(SDL_PushEvent(&e), 0);
         }
     }
+
+    // The window as the player sees it after one more pass, read back from the
+    // screenshot the application writes.
+    struct SurfaceDeleter
+    {
+        void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    };
+    using Screenshot = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+    Screenshot Shot()
+    {
+        const std::string path = (root / "shot.bmp").string();
+        std::filesystem::remove(path);
+        app->RequestScreenshot(path);
+        Pass();
+        Screenshot picture(SDL_LoadBMP(path.c_str()));
+        EXPECT_NE(picture, nullptr) << "no screenshot at " << path;
+        return picture;
+    }
+    // The pixel's colour as 0xRRGGBB.
+    static std::uint32_t RgbAt(SDL_Surface* surface, int x, int y)
+    {
+        const int bpp = surface->format->BytesPerPixel;
+        const auto* at = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * bpp;
+        std::uint32_t raw = 0;
+        std::memcpy(&raw, at, static_cast<std::size_t>(bpp));
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(raw, surface->format, &r, &g, &b);
+        return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+    }
+    static int Brightness(std::uint32_t rgb) { return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF); }
 
     LuaObject Eval(const std::string& expression)
     {

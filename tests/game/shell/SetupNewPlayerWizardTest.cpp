@@ -204,6 +204,40 @@ TEST_F(SetupNewPlayerWizardTest, EachPageShowsItsButtonsAndThePageNumbersWrap)
     EXPECT_EQ(wizard->GetCurrentPage(), 1);
 }
 
+// The paper's stitched edge runs 109 pixels down the dialog: every page's
+// title keeps clear of it, the first page's too.
+TEST_F(SetupNewPlayerWizardTest, EveryTitleStandsClearOfThePapersTopEdge)
+{
+    SetupNewPlayerWizard* wizard = ShowWizard();
+    ASSERT_NE(wizard, nullptr);
+    for (int page = 1; page <= wizard->GetPageCount(); ++page) {
+        SCOPED_TRACE(page);
+        wizard->ShowPage(page);
+        // The title: the page's topmost label.
+        Label* title = nullptr;
+        for (Actor* child : wizard->GetPage(page)->GetChildren())
+            if (auto* label = dynamic_cast<Label*>(child))
+                if (!title || label->GetGlobalRect().y < title->GetGlobalRect().y)
+                    title = label;
+        ASSERT_NE(title, nullptr);
+        SDL_Surface* glyphs = title->GetOwnImage()->GetSurface();
+        int inkTop = -1;
+        for (int y = 0; y < glyphs->h && inkTop < 0; ++y)
+            for (int x = 0; x < glyphs->w; ++x) {
+                std::uint32_t raw = 0;
+                std::memcpy(&raw, static_cast<const std::uint8_t*>(glyphs->pixels) + y * glyphs->pitch + x * 4, 4);
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(raw, glyphs->format, &r, &g, &b, &a);
+                if (a > 64) {
+                    inkTop = y;
+                    break;
+                }
+            }
+        ASSERT_GE(inkTop, 0);
+        EXPECT_GE(title->GetGlobalRect().y + inkTop - wizard->GetGlobalRect().y, 109 + 16);
+    }
+}
+
 TEST_F(SetupNewPlayerWizardTest, NextOnTheFirstPageStoresTheNameAndCancelPutsNameAndOptionsBack)
 {
     player->GetTable().SetString("Name", "Old");

@@ -73,11 +73,12 @@ TEST_F(WoppleCardViewTest, BelowTheFirstThresholdTheRankIsTheFirst)
     EXPECT_EQ(Text(card->GetRankLabel()), "Rank: Novice");
 }
 
-TEST_F(WoppleCardViewTest, AnEmptySlotInvitesAPlayerAndShowsTheDefaultPhoto)
+TEST_F(WoppleCardViewTest, AnEmptySlotInvitesAPlayerAndShowsNoPhoto)
 {
     auto card = Card();
     WopplePlayer* ann = NamedPlayer(1, "Ann");
-    // An empty slot's player still has the defaults' picture; no player at all has none.
+    // An empty slot's player still has the defaults' picture, and no player at
+    // all the stand-in; neither is shown, or the slot looks taken.
     struct Case
     {
         Player* player;
@@ -86,7 +87,9 @@ TEST_F(WoppleCardViewTest, AnEmptySlotInvitesAPlayerAndShowsTheDefaultPhoto)
     for (const Case& c : {Case{players->GetPlayer(4), "female_hs.jpg"}, Case{nullptr, "photoPlayer.custom.png"}}) {
         // After a full card, so every label must be emptied.
         card->SetPlayer(ann);
+        EXPECT_TRUE(card->GetPicture()->IsVisible());
         card->SetPlayer(c.player);
+        EXPECT_FALSE(card->GetPicture()->IsVisible());
         EXPECT_EQ(Text(card->GetNameLabel()), "Click To Add Player");
         for (Label* label : {card->GetScoreLabel(), card->GetKeysLabel(), card->GetRankLabel(), card->GetRankText(),
                              card->GetStarLabel()})

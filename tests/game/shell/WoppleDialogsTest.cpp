@@ -95,6 +95,45 @@ TEST_F(WoppleDialogsTest, HelpDialogsShowTheirTextsAndStopUnderOneName)
     }
 }
 
+// Wrapped at 40 letters the Classic introduction left "it." alone under
+// three full lines; the text is wrapped a little shorter then, and a text
+// that wraps well keeps its width.
+TEST_F(WoppleDialogsTest, AHelpTextEndsNoParagraphInALoneWord)
+{
+    const std::string classic = Eval("WoppleClassicLevel.levelIntroDialog").GetString();
+    const std::string plain = "Spin the reels and mark the numbers.";
+    for (const std::string& text : {classic, plain}) {
+        SCOPED_TRACE(text);
+        auto* dialog = new WoppleBigHelpDialog("Welcome To Classic", text);
+        screen->StartDialog(dialog, false);
+        Passes(2);
+        auto* label = dynamic_cast<Label*>(dialog->FindChild("Text"));
+        ASSERT_NE(label, nullptr);
+        const std::string wrapped = label->GetText();
+        std::vector<std::string> lines{""};
+        for (char c : wrapped) {
+            if (c == '\n')
+                lines.emplace_back();
+            else
+                lines.back().push_back(c);
+        }
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if ((i + 1 == lines.size() || lines[i + 1].empty()) && !lines[i - 1].empty())
+                EXPECT_NE(lines[i].find(' '), std::string::npos) << "alone: \"" << lines[i] << "\"";
+        EXPECT_GE(label->GetWrapLimit(), 30);
+        if (text == plain)
+            EXPECT_EQ(label->GetWrapLimit(), 40);
+        EXPECT_EQ(TextOf(*dialog, "Text"), [&] {
+            std::string flat = text;
+            for (char& c : flat)
+                if (c == '\n')
+                    c = ' ';
+            return flat;
+        }()) << "the words are the text's, only the breaks move";
+        Close(*dialog->GetButton("OkayButton"));
+    }
+}
+
 TEST_F(WoppleDialogsTest, GameCompleteFlashesTheStarsBeforeItsWords)
 {
     auto* dialog = new WoppleGameCompleteDialog("gotAllStamps");

@@ -4,6 +4,7 @@
 
 #include "GameTestSupport.h"
 #include "engine/core/Events.h"
+#include "engine/runtime/DisplayManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CardView.h"
 #include "engine/ui/CommonDialogs.h"
@@ -96,11 +97,11 @@ TEST_F(WoppleGameDialogsTest, TheOptionsStandTheEngineControlsOnTheGamesPaper)
         const char* name;
         int x, y;
     };
-    for (const Place& p : {Place{"MusicVolume", 70, 160}, Place{"MusicVolumeScrollbar", 204, 154},
-                           Place{"SoundEffects", 70, 212}, Place{"SoundEffectsScrollbar", 204, 206},
-                           Place{"ScreenMode", 70, 268}, Place{"3DAcceleration", 70, 320},
+    for (const Place& p : {Place{"MusicVolume", 70, 156}, Place{"MusicVolumeScrollbar", 204, 150},
+                           Place{"SoundEffects", 70, 204}, Place{"SoundEffectsScrollbar", 204, 198},
+                           Place{"ScreenMode", 70, 257}, Place{"3DAcceleration", 70, 307},
                            Place{"CreditsButton", 288, 438}, Place{"OkayButton", 60, 438},
-                           Place{"Fullscreen_On_Button", 236, 257}, Place{"Acceleration_Off_Button", 320, 317}}) {
+                           Place{"Fullscreen_On_Button", 236, 246}, Place{"Acceleration_Off_Button", 320, 296}}) {
         auto* child = Child<Actor>(*options, p.name);
         EXPECT_TRUE(child->IsVisible()) << p.name;
         EXPECT_EQ(child->GetX(), p.x) << p.name;
@@ -167,6 +168,40 @@ TEST_F(WoppleGameDialogsTest, TheAccelerationPairShowsTheStateTheSwitchLeft)
     // At once, before any notification: the pair says what the application now has.
     EXPECT_EQ(EnabledOf(*options, "Acceleration"), expected());
     EXPECT_FALSE(options->IsStopping());
+}
+
+// Headless, as under a software OpenGL, acceleration cannot be had: asked
+// for, the window was made again and the dialog went on showing it as on.
+TEST_F(WoppleGameDialogsTest, AccelerationThatCannotBeHadShowsOffAndSaysSoInOneLine)
+{
+    app->EnableHWAccel(false);
+    Pass();
+    ASSERT_FALSE(app->IsHWAccelEnabled());
+    app->GetDisplayManager()->SetAccelerationRefused(false);
+    auto* options = Show(dynamic_cast<WoppleOptionsDialog*>(Library().CreateOptionsDialog()));
+    ASSERT_NE(options, nullptr);
+    auto* note = Child<Label>(*options, "AccelerationNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->IsVisible());
+    EXPECT_EQ(EnabledOf(*options, "Acceleration"), "on") << "off is the current, disabled one";
+
+    options->OnButtonClick(MakeEventRecord(VELK_BUTTONCLICK, 0, Child<Button>(*options, "Acceleration_On_Button")));
+    Passes(3);
+    EXPECT_FALSE(app->IsHWAccelEnabled());
+    EXPECT_TRUE(app->GetDisplayManager()->WasAccelerationRefused());
+    EXPECT_EQ(EnabledOf(*options, "Acceleration"), "on") << "the window came back without it";
+    EXPECT_TRUE(note->IsVisible());
+    EXPECT_EQ(note->GetText(), "3D acceleration is not available on this computer.");
+    // One line, across the dialog, below the switches and above the skill.
+    const Rect line = note->GetGlobalRect();
+    const Rect dialog = options->GetGlobalRect();
+    EXPECT_LT(line.h, 30);
+    EXPECT_GE(line.x, dialog.x);
+    EXPECT_LE(line.x + line.w, dialog.x + dialog.w);
+    EXPECT_GE(line.y, Child<Actor>(*options, "Acceleration_On_Button")->GetGlobalRect().y +
+                          Child<Actor>(*options, "Acceleration_On_Button")->GetGlobalRect().h);
+    EXPECT_LE(line.y + line.h,
+              options->GetSkillGrid()->GetGlobalRect().y - options->GetSkillGrid()->GetHeaderLabel()->GetHeight());
 }
 
 TEST_F(WoppleGameDialogsTest, AVolumeOutsideItsRangeInTheSettingsIsClamped)

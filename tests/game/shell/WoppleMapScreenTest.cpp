@@ -5,6 +5,7 @@
 
 #include "GameTestSupport.h"
 #include "engine/core/VelkLuaState.h"
+#include "engine/runtime/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Label.h"
@@ -468,4 +469,50 @@ TEST_F(WoppleMapScreenTest, FinishingAnIslandsLastLevelShowsTheMapWithTheNextIsl
     Dialog* news = FrontDialog();
     ASSERT_NE(news, nullptr);
     EXPECT_EQ(Text("Text", news), "You've unlocked\nTreasure Island!");
+}
+
+// The level list as the player sees it: every row's name as clean as the
+// selected one (no dark copies beside the letters) and clear of the row's
+// number tab (to x 23) and of its stars (from x 146).
+TEST_F(WoppleMapScreenTest, TheLevelNamesStandCleanBetweenTheirTabAndTheirStars)
+{
+    Complete(1, 4);
+    Arrive();
+    ASSERT_EQ(map->GetStateName(), "Normal");
+    Screenshot shot = Shot();
+    ASSERT_NE(shot, nullptr);
+    int rows = 0;
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Button* row = LevelButton(level);
+        ASSERT_NE(row, nullptr);
+        auto* label = dynamic_cast<Label*>(row->FindChild("levelLabel", true));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(row->IsVisible());
+        const Rect r = row->GetGlobalRect();
+        const Rect l = label->GetGlobalRect();
+        EXPECT_GE(l.x, r.x + 24) << "over the number tab";
+        EXPECT_LE(l.x + l.w, r.x + 146) << "into the stars";
+        SDL_Surface* glyphs = label->GetOwnImage() ? label->GetOwnImage()->GetSurface() : nullptr;
+        ASSERT_NE(glyphs, nullptr);
+        // Dark pixels around the name that its own letters do not account for.
+        int stray = 0;
+        for (int y = l.y - 1; y <= l.y + l.h; ++y)
+            for (int x = l.x - 1; x <= l.x + l.w; ++x) {
+                Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
+                const bool inside = x >= l.x && y >= l.y && x < l.x + l.w && y < l.y + l.h;
+                if (inside) {
+                    const auto* p = static_cast<const std::uint8_t*>(glyphs->pixels) + (y - l.y) * glyphs->pitch +
+                                    (x - l.x) * glyphs->format->BytesPerPixel;
+                    std::uint32_t raw = 0;
+                    std::memcpy(&raw, p, glyphs->format->BytesPerPixel);
+                    SDL_GetRGBA(raw, glyphs->format, &cr, &cg, &cb, &ca);
+                }
+                if (ca == 0 && Brightness(RgbAt(shot.get(), x, y)) < 150)
+                    ++stray;
+            }
+        EXPECT_EQ(stray, 0);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 5);
 }
