@@ -58,6 +58,10 @@ std::unique_ptr<MusicOutput> CreateSynthMusicOutput();
 // volume (-1 when there is no such output).
 bool SynthMusicIsPlaying();
 int SynthMusicVolume();
+// The next samples of the newest synthesiser output, as the mixer's music
+// hook would be given them; silence when there is none. For tests that
+// listen with the device paused, so that they hear every block.
+void RenderSynthMusic(int16_t* out, int samples);
 
 // Plays a range of a MIDI piece once or looped at a master tempo and volume.
 // The output can only play whole files from their start, so each play hands

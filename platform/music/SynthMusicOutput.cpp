@@ -195,7 +195,7 @@ public:
         }
         SDL_LockAudio();
         DeletePlayerLocked();
-        fluid_synth_system_reset(m_Synth);
+        SilenceLocked();
         m_Last[0] = m_Last[1] = 0;
         m_Player = player;
         m_Channels = channels;
@@ -233,6 +233,7 @@ public:
         return playing;
     }
     int GetVolume() const { return m_Volume; }
+    void RenderLocked(Sint16* out, int samples) { Render(out, samples); }
 
 private:
     // The synthesiser's gain at full volume; its default of 0.2 is quiet next
@@ -280,6 +281,20 @@ private:
         std::copy_n(m_Last, (frames - 2 * rendered) * m_Channels, out + 2 * rendered * m_Channels);
     }
 
+    // Nothing of what sounded goes on into the next tune. A reset only lets
+    // the notes go, and their release fades for half a second, so the sounds
+    // are turned off after it; the synthesiser has already rendered the rest
+    // of its current block with them, and that is dropped. The next player
+    // is not playing yet, so nothing of its tune is dropped with it.
+    void SilenceLocked()
+    {
+        fluid_synth_system_reset(m_Synth);
+        fluid_synth_all_sounds_off(m_Synth, -1);
+        const int block = fluid_synth_get_internal_bufsize(m_Synth);
+        m_Dropped.resize(static_cast<std::size_t>(block) * 2);
+        fluid_synth_write_float(m_Synth, block, m_Dropped.data(), 0, 2, m_Dropped.data(), 1, 2);
+    }
+
     void DeletePlayerLocked()
     {
         if (!m_Player)
@@ -316,6 +331,7 @@ private:
     // The last frame rendered, when rendering at half the mixer's rate.
     Sint16 m_Last[2] = {0, 0};
     std::vector<Sint16> m_Stereo;
+    std::vector<float> m_Dropped;
     std::string m_SoundFont;
     // The SoundFont being read; true once it loaded.
     std::future<bool> m_Loader;
@@ -336,4 +352,15 @@ bool SynthMusicIsPlaying()
 int SynthMusicVolume()
 {
     return g_Live ? g_Live->GetVolume() : -1;
+}
+
+void RenderSynthMusic(int16_t* out, int samples)
+{
+    if (!g_Live) {
+        std::fill(out, out + samples, int16_t(0));
+        return;
+    }
+    SDL_LockAudio();
+    g_Live->RenderLocked(out, samples);
+    SDL_UnlockAudio();
 }

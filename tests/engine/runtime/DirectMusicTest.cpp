@@ -470,3 +470,51 @@ TEST_F(DirectMusicTest, TheMixerPlaysSongsAgainAfterAHaltAndOneAfterAnother)
     EXPECT_FALSE(SynthMusicIsPlaying());
     Sound::Quit();
 }
+
+TEST_F(DirectMusicTest, ATuneStartsCleanAfterAnotherAndAfterAStop)
+{
+    Sound::Init(true);
+    ASSERT_TRUE(Sound::IsActive());
+    std::unique_ptr<MusicOutput> mixer = CreateSynthMusicOutput();
+    ASSERT_TRUE(mixer->Prepare().Ok());
+    // The device's own thread hears nothing: the test takes every block.
+    SDL_PauseAudio(1);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+    const int blockSamples = 1024 * channels;
+    // The loudest sample of the next milliseconds of the mix.
+    auto listen = [&](int milliseconds) {
+        std::vector<Sint16> block(static_cast<std::size_t>(blockSamples));
+        int loudest = 0;
+        for (long heard = 0; heard < long{frequency} * channels * milliseconds / 1000; heard += blockSamples) {
+            RenderSynthMusic(block.data(), blockSamples);
+            for (Sint16 sample : block)
+                loudest = std::max(loudest, std::abs(int{sample}));
+        }
+        return loudest;
+    };
+    using miditest::Bytes;
+    // Strings held for four seconds: a long release after any note-off.
+    const std::string held = miditest::File(
+        0, 96, {miditest::Track({{0, Bytes({0xC0, 48})}, {0, Bytes({0x90, 60, 110})}, {768, Bytes({0x80, 60, 0})}},
+                                768)});
+    // Two seconds of rest before its one note.
+    const std::string late = miditest::File(
+        0, 96, {miditest::Track({{384, Bytes({0x90, 72, 100})}, {480, Bytes({0x80, 72, 0})}}, 480)});
+
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "after a stop" : "one replacing another");
+        ASSERT_TRUE(mixer->Play(held).Ok());
+        ASSERT_GT(listen(500), 1000) << "the held note sounds";
+        if (stopFirst)
+            mixer->Halt();
+        ASSERT_TRUE(mixer->Play(late).Ok());
+        // Its rest is silent but for the synthesiser's dither of one step.
+        EXPECT_LE(listen(1000), 1) << "the first blocks of the new tune hold only its rest";
+        EXPECT_GT(listen(1500), 1000) << "and then its note";
+    }
+    mixer.reset();
+    Sound::Quit();
+}
+
