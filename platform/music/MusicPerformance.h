@@ -41,6 +41,8 @@ public:
     virtual ~MusicOutput() = default;
     // Whether an audio device is open to play on.
     virtual bool IsOpen() const = 0;
+    // Whether the synthesiser adds its reverb; given before Prepare.
+    virtual void SetReverb(bool on) = 0;
     // Finds the instruments MIDI needs; called once before anything plays.
     virtual MusicStatus Prepare() = 0;
     // Plays a standard MIDI file once from its start, replacing whatever played.
@@ -75,7 +77,8 @@ public:
     MusicPerformance(const MusicPerformance&) = delete;
     MusicPerformance& operator=(const MusicPerformance&) = delete;
 
-    MusicStatus Init();
+    // With reverb or without, for the whole run.
+    MusicStatus Init(bool reverb);
     bool IsInitialized() const { return m_Initialized; }
 
     // Plays [startTick, endTick) of the piece from the time of the last

@@ -98,6 +98,16 @@ public:
         return Mix_QuerySpec(&frequency, &format, &channels) != 0;
     }
 
+    void SetReverb(bool on) override
+    {
+        m_Reverb = on;
+        if (!m_Synth)
+            return;
+        SDL_LockAudio();
+        fluid_synth_reverb_on(m_Synth, -1, on ? 1 : 0);
+        SDL_UnlockAudio();
+    }
+
     MusicStatus Prepare() override
     {
         int frequency = 0;
@@ -132,7 +142,6 @@ public:
             // the SoundFont is read on a thread of its own.
             fluid_settings_setint(m_Settings, "synth.cpu-cores", 1);
             fluid_settings_setstr(m_Settings, "player.timing-source", "sample");
-            fluid_settings_setint(m_Settings, "synth.reverb.active", 0);
             fluid_settings_setint(m_Settings, "synth.chorus.active", 0);
             // The islands' tune keeps about thirty voices going, most of them
             // steel-drum tails fading out; sixteen play it within 40 dB of
@@ -146,6 +155,7 @@ public:
             // megabytes are not what a system swaps out.
             fluid_settings_setint(m_Settings, "synth.lock-memory", 0);
         }
+        fluid_settings_setint(m_Settings, "synth.reverb.active", m_Reverb ? 1 : 0);
         fluid_settings_setnum(m_Settings, "synth.sample-rate", RendersAtHalf(frequency) ? frequency / 2 : frequency);
         m_Synth = new_fluid_synth(m_Settings);
         if (!m_Synth)
@@ -327,6 +337,7 @@ private:
     int m_Frequency = 0;
     int m_Channels = 2;
     int m_Volume = MIX_MAX_VOLUME;
+    bool m_Reverb = false;
     bool m_Hooked = false;
     // The last frame rendered, when rendering at half the mixer's rate.
     Sint16 m_Last[2] = {0, 0};

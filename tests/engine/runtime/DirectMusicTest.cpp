@@ -28,6 +28,7 @@ struct OutputRecord
     std::vector<std::string> plays;
     int halts = 0;
     int level = -1;
+    int reverb = -1;  // not given
 };
 
 class RecordingOutput : public MusicOutput
@@ -35,6 +36,7 @@ class RecordingOutput : public MusicOutput
 public:
     explicit RecordingOutput(OutputRecord& record) : m_Record(record) {}
     bool IsOpen() const override { return m_Record.open; }
+    void SetReverb(bool on) override { m_Record.reverb = on ? 1 : 0; }
     MusicStatus Prepare() override { return m_Record.prepare; }
     MusicStatus Play(const std::string& midi) override
     {
@@ -518,3 +520,41 @@ TEST_F(DirectMusicTest, ATuneStartsCleanAfterAnotherAndAfterAStop)
     Sound::Quit();
 }
 
+TEST_F(DirectMusicTest, ReverbFollowsTheMusicReverbSetting)
+{
+    const struct
+    {
+        const char* settings;
+        int reverb;
+    } cases[] = {{"nil", 0}, {"true", 1}, {"false", 0}, {"'yes'", 0}};
+    config = std::make_unique<Config>(state);
+    SetConfig(config.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Run(std::string("Config_Data.music_reverb = ") + c.settings);
+        output = OutputRecord();
+        music = std::make_unique<DirectMusic>(std::make_unique<RecordingOutput>(output));
+        music->Init();
+        ASSERT_TRUE(DirectMusic::IsMusicActive());
+        EXPECT_EQ(output.reverb, c.reverb);
+        music.reset();
+    }
+    // And the synthesiser adds it: a short note rings on in the room after it ends.
+    Sound::Init(true);
+    ASSERT_TRUE(Sound::IsActive());
+    SDL_PauseAudio(1);
+    const std::string pluck = miditest::File(
+        0, 96, {miditest::Track({{0, miditest::Bytes({0x90, 60, 120})}, {24, miditest::Bytes({0x80, 60, 0})}}, 384)});
+    std::vector<std::vector<Sint16>> heard;
+    for (bool reverb : {false, true}) {
+        std::unique_ptr<MusicOutput> synth = CreateSynthMusicOutput();
+        synth->SetReverb(reverb);
+        ASSERT_TRUE(synth->Prepare().Ok());
+        ASSERT_TRUE(synth->Play(pluck).Ok());
+        heard.emplace_back(2048 * 43);  // about a second
+        for (std::size_t at = 0; at < heard.back().size(); at += 2048)
+            RenderSynthMusic(heard.back().data() + at, 2048);
+    }
+    EXPECT_NE(heard[0], heard[1]);
+    Sound::Quit();
+}
