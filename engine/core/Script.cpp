@@ -15,6 +15,14 @@ namespace {
 LuaObject g_ScriptsTable;
 LuaObject g_ScriptTable;
 
+// The checks' texts as scripts' authors know them from the log, whatever the
+// variables here are called.
+const char* const kSelfReferenceCheck = "scriptName != scriptSpec.GetString()";
+const char* const kSelfReferenceInSpec = "! scriptSpec.IsString() || strcmp(scriptName, scriptSpec.GetString()) != 0";
+const char* const kCodeIsAFunction = "scriptSpec[\"code\"].IsFunction()";
+const char* const kTwoArguments = "env->GetTop() >= 2";
+const char* const kDelayIsAnInteger = "env->Stack(2).IsInteger()";
+
 int Script_Delay(lua_State* L)
 {
     return CallBoundMember(L, [L]() -> int {
@@ -71,8 +79,9 @@ bool Script::IsANamedScript(const std::string& name)
             return scriptSource["code"].IsFunction();
         if (!scriptSource.IsString())
             return false;
-        VELK_ASSERT_MSG(scriptName != scriptSource.GetString(),
-                        (boost::format("Self referential script detected: %1%") % scriptName).str());
+        if (scriptName == scriptSource.GetString())
+            VELK_THROW(Exception, AssertionText(kSelfReferenceCheck,
+                                                (boost::format("Self referential script detected: %1%") % scriptName).str()));
         scriptName = scriptSource.GetString();
         scriptSource = ObjectLuaState().GetGlobal("Scripts")[scriptName];
     }
@@ -117,12 +126,13 @@ void Script::InitFromScriptSpec(LuaObject scriptSource)
         named = true;
         scriptSource = ObjectLuaState().GetGlobal("Scripts")[scriptName];
         if (scriptSource.IsString() && scriptName == scriptSource.GetString())
-            VELK_THROW(Exception, AssertionText("! scriptSource.IsString() || strcmp(scriptName, scriptSource.GetString()) != 0",
+            VELK_THROW(Exception, AssertionText(kSelfReferenceInSpec,
                                                 (boost::format("Self referential script detected: %1%") % scriptName).str()));
         AddTag(scriptName);
     }
     if (scriptSource.IsTable()) {
-        VELK_ASSERT(scriptSource["code"].IsFunction());
+        if (!scriptSource["code"].IsFunction())
+            VELK_THROW(Exception, AssertionText(kCodeIsAFunction));
         LuaObject tags = scriptSource["tags"];
         int n = tags.IsTable() ? tags.GetN() : 0;
         for (int i = 1; i <= n; ++i)
@@ -132,13 +142,13 @@ void Script::InitFromScriptSpec(LuaObject scriptSource)
     } else if (scriptSource.IsFunction()) {
         m_Function = scriptSource;
     } else if (named) {
-        VELK_THROW(Exception, (boost::format("Error initializing the named Script, \"%1%\".  scriptSource cannot be a "
+        VELK_THROW(Exception, (boost::format("Error initializing the named Script, \"%1%\".  scriptSpec cannot be a "
                                              "\"%2%\".") %
                                scriptName % scriptSource.TypeName())
                                   .str());
     } else {
         VELK_THROW(Exception,
-                   (boost::format("Error initializing an unnamed Script.  scriptSource cannot be a \"%1%\".") %
+                   (boost::format("Error initializing an unnamed Script.  scriptSpec cannot be a \"%1%\".") %
                     scriptSource.TypeName())
                        .str());
     }
@@ -253,10 +263,12 @@ bool Script::IsFinished()
 int Script::Delay(lua_State* env)
 {
     LuaState L(env);
-    VELK_ASSERT(L.GetTop() >= 2);
+    if (L.GetTop() < 2)
+        VELK_THROW(Exception, AssertionText(kTwoArguments));
     LuaStackObject ms = L.Stack(2);
-    bool isInteger = ms.IsNumber() && std::floor(ms.GetNumber()) == ms.GetNumber();
-    VELK_ASSERT_MSG(isInteger, (boost::format("Parameter is a \"%1%\".") % ms.TypeName()).str());
+    if (!ms.IsNumber() || std::floor(ms.GetNumber()) != ms.GetNumber())
+        VELK_THROW(Exception,
+                   AssertionText(kDelayIsAnInteger, (boost::format("Parameter is a \"%1%\".") % ms.TypeName()).str()));
     std::string group = L.GetTop() >= 3 && L.Stack(3).IsString() ? L.Stack(3).GetString() : std::string("default");
     if (!m_Started || m_Finished)
         return 0;

@@ -3,6 +3,7 @@
 #include "engine/core/CoreHost.h"
 #include "engine/core/EventQueue.h"
 #include "engine/core/Object.h"
+#include "engine/core/Point.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/TypeConversion.h"
 #include "platform/window/NativeWindow.h"
@@ -171,6 +172,8 @@ public:
     // The screens' roll-over walk at a point (see ScreenHost).
     void ResetRolloverAt(int x, int y, bool hasMouseFocus);
     bool IsPrimaryMouseButton(int sdlButton) const;
+    // Where SDL last saw the pointer, in the window's pixels.
+    Point<int> GetMousePosition() const;
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t flags) { m_Flags = flags; }
     // Consumed by the first button click of a pass.

@@ -86,11 +86,17 @@ bool Application::CurrentScreenShowsDialog()
 
 // ---------------------------------------------------------------- roll-over
 
-void Application::ResetRollover()
+Point<int> Application::GetMousePosition() const
 {
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    ResetRolloverAt(x, y, (SDL_GetAppState() & SDL_APPMOUSEFOCUS) != 0);
+    return Point<int>(x, y);
+}
+
+void Application::ResetRollover()
+{
+    const Point<int> pointer = GetMousePosition();
+    ResetRolloverAt(pointer.x, pointer.y, (SDL_GetAppState() & SDL_APPMOUSEFOCUS) != 0);
 }
 
 void Application::ResetRolloverAt(int x, int y, bool hasMouseFocus)

@@ -1,5 +1,6 @@
 #include "engine/runtime/DirectMusic.h"
 
+#include "engine/core/Config.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScriptFunctionRegistration.h"
@@ -43,7 +44,10 @@ MusicStatus MusicManager::Initialize()
 {
     Log(3, "MusicManager: Initialize\n");
     Log(3, "MusicManager: m_pPerformance->Init()\n");
-    MusicStatus status = m_Performance.Init();
+    // Only a setting that is there and true asks for reverb.
+    Config* config = GetConfig();
+    const Variant reverb = config ? config->Retrieve("music_reverb") : Variant();
+    MusicStatus status = m_Performance.Init(reverb.IsBool() && reverb.ToBool());
     if (status.code == MUSIC_E_NOAUDIO)
         LogFailure("MusicManager: Warning: No sound card found", status);
     else if (!status.Ok())

@@ -33,10 +33,3 @@ void WoppleClassicGameLogic::CreateBoardViews()
         board->AttachObserver(event, this);
     m_BoardViews.push_back(board);
 }
-
-WoppleGameLogic* CreateWoppleGameLogic(const std::string& modeName)
-{
-    if (modeName == "Classic")
-        return new WoppleClassicGameLogic();
-    return nullptr;
-}

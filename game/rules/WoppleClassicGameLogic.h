@@ -25,7 +25,3 @@ public:
 
     static Class* s_Class;
 };
-
-// The game logic of a mode by the name its start uses ("Classic"); null for a
-// mode whose logic is not built. The caller owns it.
-WoppleGameLogic* CreateWoppleGameLogic(const std::string& modeName);

@@ -11,6 +11,8 @@ WoppleMultiBoardBaseLogic* MultiBoard(WoppleOutputBaseLogic& owner)
 
 } // namespace
 
+VELK_REGISTER_CLASS(WoppleMultiBoardOutputLogic, "WoppleOutputBaseLogic", nullptr, nullptr);
+
 WoppleMultiBoardOutputLogic::WoppleMultiBoardOutputLogic(WoppleOldSchoolBaseLogic& logic)
     : WoppleOutputBaseLogic(logic)
 {

@@ -7,6 +7,7 @@
 // states also count each finished line off the level's goal.
 class WoppleMultiBoardOutputLogic : public WoppleOutputBaseLogic
 {
+    VELK_DECLARE_CLASS(WoppleMultiBoardOutputLogic)
 public:
     explicit WoppleMultiBoardOutputLogic(WoppleOldSchoolBaseLogic& logic);
 

@@ -7,6 +7,9 @@
 #include "game/rules/WoppleGameEvents.h"
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
 
+// Named for scripts; only a game logic makes one, as it has to be its owner.
+VELK_REGISTER_CLASS(WoppleOutputBaseLogic, "Object", nullptr, nullptr);
+
 WoppleOutputBaseLogic::WoppleOutputBaseLogic(WoppleOldSchoolBaseLogic& logic) : m_Logic(logic)
 {
     WoppleOutputBaseLogic::CreateStates();

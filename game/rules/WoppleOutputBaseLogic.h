@@ -16,6 +16,7 @@ class WoppleOldSchoolBaseLogic;
 // for that before the spin ends. Its states are in OutputStates.
 class WoppleOutputBaseLogic : public Object
 {
+    VELK_DECLARE_CLASS(WoppleOutputBaseLogic)
 public:
     // Makes the states and runs on to "WaitForMatch".
     explicit WoppleOutputBaseLogic(WoppleOldSchoolBaseLogic& logic);

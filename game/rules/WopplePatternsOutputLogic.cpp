@@ -13,6 +13,8 @@ constexpr int kPointsPerPatternCell = 200;
 
 } // namespace
 
+VELK_REGISTER_CLASS(WopplePatternsOutputLogic, "WoppleOutputBaseLogic", nullptr, nullptr);
+
 WopplePatternsOutputLogic::WopplePatternsOutputLogic(WopplePatternsGameLogic& logic)
     : WoppleOutputBaseLogic(logic), m_PatternsLogic(logic)
 {

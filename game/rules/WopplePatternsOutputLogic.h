@@ -10,6 +10,7 @@ class WopplePatternsGameLogic;
 // girl's line) before the full-board check.
 class WopplePatternsOutputLogic : public WoppleOutputBaseLogic
 {
+    VELK_DECLARE_CLASS(WopplePatternsOutputLogic)
 public:
     explicit WopplePatternsOutputLogic(WopplePatternsGameLogic& logic);
 

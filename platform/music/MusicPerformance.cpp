@@ -57,10 +57,11 @@ MusicPerformance::~MusicPerformance()
         m_Output->Halt();
 }
 
-MusicStatus MusicPerformance::Init()
+MusicStatus MusicPerformance::Init(bool reverb)
 {
     if (!m_Output || !m_Output->IsOpen())
         return MusicStatus(MUSIC_E_NOAUDIO);
+    m_Output->SetReverb(reverb);
     MusicStatus status = m_Output->Prepare();
     if (status.Ok())
         m_Initialized = true;

@@ -41,6 +41,8 @@ public:
     virtual ~MusicOutput() = default;
     // Whether an audio device is open to play on.
     virtual bool IsOpen() const = 0;
+    // Whether the synthesiser adds its reverb; given before Prepare.
+    virtual void SetReverb(bool on) = 0;
     // Finds the instruments MIDI needs; called once before anything plays.
     virtual MusicStatus Prepare() = 0;
     // Plays a standard MIDI file once from its start, replacing whatever played.
@@ -58,6 +60,10 @@ std::unique_ptr<MusicOutput> CreateSynthMusicOutput();
 // volume (-1 when there is no such output).
 bool SynthMusicIsPlaying();
 int SynthMusicVolume();
+// The next samples of the newest synthesiser output, as the mixer's music
+// hook would be given them; silence when there is none. For tests that
+// listen with the device paused, so that they hear every block.
+void RenderSynthMusic(int16_t* out, int samples);
 
 // Plays a range of a MIDI piece once or looped at a master tempo and volume.
 // The output can only play whole files from their start, so each play hands
@@ -71,7 +77,8 @@ public:
     MusicPerformance(const MusicPerformance&) = delete;
     MusicPerformance& operator=(const MusicPerformance&) = delete;
 
-    MusicStatus Init();
+    // With reverb or without, for the whole run.
+    MusicStatus Init(bool reverb);
     bool IsInitialized() const { return m_Initialized; }
 
     // Plays [startTick, endTick) of the piece from the time of the last

@@ -98,6 +98,16 @@ public:
         return Mix_QuerySpec(&frequency, &format, &channels) != 0;
     }
 
+    void SetReverb(bool on) override
+    {
+        m_Reverb = on;
+        if (!m_Synth)
+            return;
+        SDL_LockAudio();
+        fluid_synth_reverb_on(m_Synth, -1, on ? 1 : 0);
+        SDL_UnlockAudio();
+    }
+
     MusicStatus Prepare() override
     {
         int frequency = 0;
@@ -132,7 +142,6 @@ public:
             // the SoundFont is read on a thread of its own.
             fluid_settings_setint(m_Settings, "synth.cpu-cores", 1);
             fluid_settings_setstr(m_Settings, "player.timing-source", "sample");
-            fluid_settings_setint(m_Settings, "synth.reverb.active", 0);
             fluid_settings_setint(m_Settings, "synth.chorus.active", 0);
             // The islands' tune keeps about thirty voices going, most of them
             // steel-drum tails fading out; sixteen play it within 40 dB of
@@ -146,6 +155,7 @@ public:
             // megabytes are not what a system swaps out.
             fluid_settings_setint(m_Settings, "synth.lock-memory", 0);
         }
+        fluid_settings_setint(m_Settings, "synth.reverb.active", m_Reverb ? 1 : 0);
         fluid_settings_setnum(m_Settings, "synth.sample-rate", RendersAtHalf(frequency) ? frequency / 2 : frequency);
         m_Synth = new_fluid_synth(m_Settings);
         if (!m_Synth)
@@ -195,7 +205,7 @@ public:
         }
         SDL_LockAudio();
         DeletePlayerLocked();
-        fluid_synth_system_reset(m_Synth);
+        SilenceLocked();
         m_Last[0] = m_Last[1] = 0;
         m_Player = player;
         m_Channels = channels;
@@ -233,6 +243,7 @@ public:
         return playing;
     }
     int GetVolume() const { return m_Volume; }
+    void RenderLocked(Sint16* out, int samples) { Render(out, samples); }
 
 private:
     // The synthesiser's gain at full volume; its default of 0.2 is quiet next
@@ -280,6 +291,20 @@ private:
         std::copy_n(m_Last, (frames - 2 * rendered) * m_Channels, out + 2 * rendered * m_Channels);
     }
 
+    // Nothing of what sounded goes on into the next tune. A reset only lets
+    // the notes go, and their release fades for half a second, so the sounds
+    // are turned off after it; the synthesiser has already rendered the rest
+    // of its current block with them, and that is dropped. The next player
+    // is not playing yet, so nothing of its tune is dropped with it.
+    void SilenceLocked()
+    {
+        fluid_synth_system_reset(m_Synth);
+        fluid_synth_all_sounds_off(m_Synth, -1);
+        const int block = fluid_synth_get_internal_bufsize(m_Synth);
+        m_Dropped.resize(static_cast<std::size_t>(block) * 2);
+        fluid_synth_write_float(m_Synth, block, m_Dropped.data(), 0, 2, m_Dropped.data(), 1, 2);
+    }
+
     void DeletePlayerLocked()
     {
         if (!m_Player)
@@ -312,10 +337,12 @@ private:
     int m_Frequency = 0;
     int m_Channels = 2;
     int m_Volume = MIX_MAX_VOLUME;
+    bool m_Reverb = false;
     bool m_Hooked = false;
     // The last frame rendered, when rendering at half the mixer's rate.
     Sint16 m_Last[2] = {0, 0};
     std::vector<Sint16> m_Stereo;
+    std::vector<float> m_Dropped;
     std::string m_SoundFont;
     // The SoundFont being read; true once it loaded.
     std::future<bool> m_Loader;
@@ -336,4 +363,15 @@ bool SynthMusicIsPlaying()
 int SynthMusicVolume()
 {
     return g_Live ? g_Live->GetVolume() : -1;
+}
+
+void RenderSynthMusic(int16_t* out, int samples)
+{
+    if (!g_Live) {
+        std::fill(out, out + samples, int16_t(0));
+        return;
+    }
+    SDL_LockAudio();
+    g_Live->RenderLocked(out, samples);
+    SDL_UnlockAudio();
 }

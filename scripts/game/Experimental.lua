@@ -1,2 +1,1 @@
--- Templates being tried out before they find a home of their own.
--- Filled in as these pieces of the game are built.
+-- The game loads this among its scripts for templates on trial; none is on trial now.

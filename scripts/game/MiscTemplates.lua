@@ -1,2 +1,1 @@
--- Small templates that several screens share.
--- Filled in as these pieces of the game are built.
+-- The game loads this among its scripts for small templates that several screens share; each screen keeps its own now.

@@ -1,5 +1,4 @@
 -- Pictures and frame timings of the board's animations.
--- Filled in as these pieces of the game are built.
 
 -- A pirate-or-treasure cell once matched: the chest shut, then opened on
 -- whichever of the two the coin gave.

@@ -1,2 +1,1 @@
--- The game's colours by name, for its views and texts.
--- Filled in as these pieces of the game are built.
+-- The game loads this first among its scripts; its texts and views name the engine's own colours, so it adds none.

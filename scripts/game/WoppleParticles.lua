@@ -1,2 +1,1 @@
--- The game's own particle effects, beyond the engine's bursts.
--- Filled in as these pieces of the game are built.
+-- The game loads this among its scripts; the bursts it plays are the engine's (ParticleEffects.lua), so it adds none.

@@ -122,8 +122,10 @@ TEST_F(ScriptTest, DelayOutsideItsOwnStepOrAfterTheEndDoesNothing)
     Pass();
     Pass();
     EXPECT_FALSE(script->IsDelayed());
-    Run("local ok, e = pcall(function() s:Delay('soon') end) "
-        "assert(not ok and string.find(e, 'Parameter is a \"string\".', 1, true), e)");
+    Run("local ok, e = pcall(function() s:Delay('soon') end) assert(not ok and string.find(e, "
+        "'Assertion failed: (env->Stack(2).IsInteger())\\nMessage: Parameter is a \"string\".', 1, true), e)");
+    Run("local ok, e = pcall(function() s:Delay() end) "
+        "assert(not ok and string.find(e, 'Assertion failed: (env->GetTop() >= 2)', 1, true), e)");
     Run("local ok, e = pcall(function() s.Delay = 1 end) assert(not ok)");
     // Delay is a method of script objects only.
     EXPECT_TRUE(state.GetGlobal("Delay").IsNil());
@@ -141,15 +143,17 @@ TEST_F(ScriptTest, NamesChainIntoTagsAndBadSpecsFail)
     EXPECT_TRUE(chained.HasTag("Final"));
     EXPECT_TRUE(Script::IsANamedScript("Outer"));
     EXPECT_FALSE(Script::IsANamedScript("Nothing"));
+    EXPECT_EQ(FailureOf([&] { Script::IsANamedScript("Loop"); }),
+              "Assertion failed: (scriptName != scriptSpec.GetString())\nMessage: Self referential script detected: Loop");
 
     EXPECT_EQ(FailureOf([&] { Script s(Value("'Loop'")); }),
-              "Assertion failed: (! scriptSource.IsString() || strcmp(scriptName, scriptSource.GetString()) != 0)\nMessage: "
+              "Assertion failed: (! scriptSpec.IsString() || strcmp(scriptName, scriptSpec.GetString()) != 0)\nMessage: "
               "Self referential script detected: Loop");
-    EXPECT_EQ(FailureOf([&] { Script s(Value("{ code = 5 }")); }), "Assertion failed: (scriptSource[\"code\"].IsFunction())");
+    EXPECT_EQ(FailureOf([&] { Script s(Value("{ code = 5 }")); }), "Assertion failed: (scriptSpec[\"code\"].IsFunction())");
     EXPECT_EQ(FailureOf([&] { Script s(Value("'Missing'")); }),
-              "Error initializing the named Script, \"Missing\".  scriptSource cannot be a \"nil\".");
+              "Error initializing the named Script, \"Missing\".  scriptSpec cannot be a \"nil\".");
     EXPECT_EQ(FailureOf([&] { Script s(Value("12")); }),
-              "Error initializing an unnamed Script.  scriptSource cannot be a \"number\".");
+              "Error initializing an unnamed Script.  scriptSpec cannot be a \"number\".");
 }
 
 Host* g_Stopping = nullptr;

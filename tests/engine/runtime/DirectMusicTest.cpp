@@ -28,6 +28,7 @@ struct OutputRecord
     std::vector<std::string> plays;
     int halts = 0;
     int level = -1;
+    int reverb = -1;  // not given
 };
 
 class RecordingOutput : public MusicOutput
@@ -35,6 +36,7 @@ class RecordingOutput : public MusicOutput
 public:
     explicit RecordingOutput(OutputRecord& record) : m_Record(record) {}
     bool IsOpen() const override { return m_Record.open; }
+    void SetReverb(bool on) override { m_Record.reverb = on ? 1 : 0; }
     MusicStatus Prepare() override { return m_Record.prepare; }
     MusicStatus Play(const std::string& midi) override
     {
@@ -468,5 +470,91 @@ TEST_F(DirectMusicTest, TheMixerPlaysSongsAgainAfterAHaltAndOneAfterAnother)
     EXPECT_GE(loudest, 100);
     mixer.reset();
     EXPECT_FALSE(SynthMusicIsPlaying());
+    Sound::Quit();
+}
+
+TEST_F(DirectMusicTest, ATuneStartsCleanAfterAnotherAndAfterAStop)
+{
+    Sound::Init(true);
+    ASSERT_TRUE(Sound::IsActive());
+    std::unique_ptr<MusicOutput> mixer = CreateSynthMusicOutput();
+    ASSERT_TRUE(mixer->Prepare().Ok());
+    // The device's own thread hears nothing: the test takes every block.
+    SDL_PauseAudio(1);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+    const int blockSamples = 1024 * channels;
+    // The loudest sample of the next milliseconds of the mix.
+    auto listen = [&](int milliseconds) {
+        std::vector<Sint16> block(static_cast<std::size_t>(blockSamples));
+        int loudest = 0;
+        for (long heard = 0; heard < long{frequency} * channels * milliseconds / 1000; heard += blockSamples) {
+            RenderSynthMusic(block.data(), blockSamples);
+            for (Sint16 sample : block)
+                loudest = std::max(loudest, std::abs(int{sample}));
+        }
+        return loudest;
+    };
+    using miditest::Bytes;
+    // Strings held for four seconds: a long release after any note-off.
+    const std::string held = miditest::File(
+        0, 96, {miditest::Track({{0, Bytes({0xC0, 48})}, {0, Bytes({0x90, 60, 110})}, {768, Bytes({0x80, 60, 0})}},
+                                768)});
+    // Two seconds of rest before its one note.
+    const std::string late = miditest::File(
+        0, 96, {miditest::Track({{384, Bytes({0x90, 72, 100})}, {480, Bytes({0x80, 72, 0})}}, 480)});
+
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "after a stop" : "one replacing another");
+        ASSERT_TRUE(mixer->Play(held).Ok());
+        ASSERT_GT(listen(500), 1000) << "the held note sounds";
+        if (stopFirst)
+            mixer->Halt();
+        ASSERT_TRUE(mixer->Play(late).Ok());
+        // Its rest is silent but for the synthesiser's dither of one step.
+        EXPECT_LE(listen(1000), 1) << "the first blocks of the new tune hold only its rest";
+        EXPECT_GT(listen(1500), 1000) << "and then its note";
+    }
+    mixer.reset();
+    Sound::Quit();
+}
+
+TEST_F(DirectMusicTest, ReverbFollowsTheMusicReverbSetting)
+{
+    const struct
+    {
+        const char* settings;
+        int reverb;
+    } cases[] = {{"nil", 0}, {"true", 1}, {"false", 0}, {"'yes'", 0}};
+    config = std::make_unique<Config>(state);
+    SetConfig(config.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Run(std::string("Config_Data.music_reverb = ") + c.settings);
+        output = OutputRecord();
+        music = std::make_unique<DirectMusic>(std::make_unique<RecordingOutput>(output));
+        music->Init();
+        ASSERT_TRUE(DirectMusic::IsMusicActive());
+        EXPECT_EQ(output.reverb, c.reverb);
+        music.reset();
+    }
+    // And the synthesiser adds it: a short note rings on in the room after it ends.
+    Sound::Init(true);
+    ASSERT_TRUE(Sound::IsActive());
+    SDL_PauseAudio(1);
+    const std::string pluck = miditest::File(
+        0, 96, {miditest::Track({{0, miditest::Bytes({0x90, 60, 120})}, {24, miditest::Bytes({0x80, 60, 0})}}, 384)});
+    std::vector<std::vector<Sint16>> heard;
+    for (bool reverb : {false, true}) {
+        std::unique_ptr<MusicOutput> synth = CreateSynthMusicOutput();
+        synth->SetReverb(reverb);
+        ASSERT_TRUE(synth->Prepare().Ok());
+        ASSERT_TRUE(synth->Play(pluck).Ok());
+        heard.emplace_back(2048 * 43);  // about a second
+        for (std::size_t at = 0; at < heard.back().size(); at += 2048)
+            RenderSynthMusic(heard.back().data() + at, 2048);
+    }
+    EXPECT_NE(heard[0], heard[1]);
     Sound::Quit();
 }

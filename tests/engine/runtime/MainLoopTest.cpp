@@ -57,6 +57,11 @@ public:
         Trace("app quit");
         return true;
     }
+    bool OnPauseGame(const EventRecord& e) override
+    {
+        Trace("pause game " + std::to_string(e.user.code));
+        return true;
+    }
 };
 
 class Recorder : public Object
@@ -102,10 +107,18 @@ protected:
         previous = std::filesystem::current_path();
         std::filesystem::current_path(root / "cwd");
         g_Trace = &trace;
+        Start();
+    }
+    // The application made and brought up, as the program's entry does.
+    void Start(const std::vector<std::string>& extraArgs = {})
+    {
         app = std::make_unique<LoopApp>();
-        std::string program = (root / "LoopApp").string();
-        const char* args[] = {program.c_str(), "--multiapp", "--keepcwd", "--nopkg", "--log0"};
-        app->InitEngine(5, args);
+        std::vector<std::string> args = {(root / "LoopApp").string(), "--multiapp", "--keepcwd", "--nopkg", "--log0"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<const char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        app->InitEngine(static_cast<int>(argv.size()), argv.data());
         app->SetLoopClock(&clock);
         app->StartLoop();
     }
@@ -321,4 +334,105 @@ TEST_F(MainLoopTest, ThePauseFollowsTheFocusAndTheIconifiedState)
     app->ApplyBoolProperty("NoPauseOnFocusLoss", true);
     app->OnEvent(active(0, SDL_APPINPUTFOCUS));
     EXPECT_FALSE(app->IsPaused());
+}
+
+TEST_F(MainLoopTest, PausingTheGameTwiceTellsTheScreensOnceAndStopsOnlyTheDefaultTimers)
+{
+    Recorder play("play"), menu("menu");
+    app->GetTimerManager()->CreateTimer(&play, 32, -1, TIMER_LIMITED_TO_FRAMERATE, "default");
+    app->GetTimerManager()->CreateTimer(&menu, 32, -1, TIMER_LIMITED_TO_FRAMERATE, "menu");
+    app->RunPass();
+    trace.clear();
+
+    app->PauseGame(true);
+    app->PauseGame(true);
+    EXPECT_EQ(app->GetFlags() & (APPFLAG_GAME_PAUSED | APPFLAG_GAME_PAUSE_PENDING), APPFLAG_GAME_PAUSE_PENDING);
+    app->RunPass();
+    EXPECT_EQ(app->GetFlags() & (APPFLAG_GAME_PAUSED | APPFLAG_GAME_PAUSE_PENDING), APPFLAG_GAME_PAUSED);
+    app->PauseGame(true);  // already paused: nothing more
+    app->RunPass();
+    // The loop itself goes on; only the game's timers wait.
+    EXPECT_EQ(trace, (std::vector<std::string>{"pause game 1", "menu timer", "ticking", "drawing", "menu timer",
+                                               "ticking", "drawing"}));
+    trace.clear();
+
+    app->PauseGame(false);
+    app->PauseGame(false);
+    EXPECT_FALSE(app->IsGamePaused());
+    app->RunPass();
+    EXPECT_EQ(trace, (std::vector<std::string>{"pause game 0", "play timer", "menu timer", "ticking", "drawing"}));
+}
+
+TEST_F(MainLoopTest, ThePointerPositionIsWhereSdlLastSawIt)
+{
+    app->CreateWindow();  // the pointer moves over a window
+    for (const Point<int> at : {Point<int>(123, 45), Point<int>(0, 0), Point<int>(799, 599)}) {
+        SDL_WarpMouse(static_cast<Uint16>(at.x), static_cast<Uint16>(at.y));
+        SDL_PumpEvents();
+        EXPECT_EQ(app->GetMousePosition(), at);
+    }
+}
+
+TEST_F(MainLoopTest, EnableUnicodeSwitchesKeyTranslationAndAnswersThePreviousState)
+{
+    LuaState lua = app->GetLuaState();
+    auto call = [&](const std::string& args) {
+        VelkLuaState::LoadStringA(lua, "_previous = EnableUnicode(" + args + ")", 0, 0);
+        return lua.GetGlobal("_previous").GetInteger();
+    };
+    call("0");
+    EXPECT_EQ(call("1"), 0);
+    EXPECT_EQ(call("-1"), 1) << "a negative number only asks";
+    EXPECT_EQ(SDL_EnableUNICODE(-1), 1);
+    EXPECT_EQ(call("'ignored', 0"), 1) << "the last argument counts";
+    EXPECT_EQ(SDL_EnableUNICODE(-1), 0);
+}
+
+TEST_F(MainLoopTest, ScriptsChooseThePrimaryMouseButtonsByName)
+{
+    EXPECT_TRUE(app->IsPrimaryMouseButton(1));
+    EXPECT_FALSE(app->IsPrimaryMouseButton(3));
+    LuaState lua = app->GetLuaState();
+    VelkLuaState::LoadStringA(lua, "GlobalApp.primaryMouseButtons = { 'RIGHT', 'WHEELDOWN' }", 0, 0);
+    const struct
+    {
+        int button;
+        bool primary;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {3, true}, {4, false}, {5, true}, {6, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(app->IsPrimaryMouseButton(c.button), c.primary) << "button " << c.button;
+    VelkLuaState::LoadStringA(lua,
+                              "local b = GlobalApp.primaryMouseButtons "
+                              "assert(table.getn(b) == 2 and b[1] == 'RIGHT' and b[2] == 'WHEELDOWN')",
+                              0, 0);
+}
+
+TEST_F(MainLoopTest, TheSettingsFileGetsTheAccelerationKeyUnlessItHasOne)
+{
+    const std::filesystem::path settings = app->GetConfigFile();
+    const struct
+    {
+        const char* file;
+        std::vector<std::string> args;
+        bool accelerated;
+        const char* what;
+    } cases[] = {
+        {"LoadConfig { music_volume = 10 }", {}, false, "no key: the current state is stored"},
+        {"LoadConfig { use_3d_acceleration = true }", {}, true, "the file's choice"},
+        {"LoadConfig { use_3d_acceleration = true }", {"--nohwaccel"}, false, "a switch overrides the file"},
+        {"LoadConfig { music_volume = 10 }", {"--hwaccel"}, true, "a switch without the key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings) << c.file;
+        Start(c.args);
+        EXPECT_EQ(app->IsHWAccelEnabled(), c.accelerated);
+        app->WriteConfig();
+        const std::string written = Read(settings);
+        EXPECT_NE(written.find(std::string("use_3d_acceleration = ") + (c.accelerated ? "true" : "false")),
+                  std::string::npos)
+            << written;
+    }
 }

@@ -480,6 +480,25 @@ TEST_F(LabelTest, AWidthLimitShrinksTheFontNeverBelowSix)
     EXPECT_EQ(label->GetShadow()->GetFont()->GetPointSize(), 20);
 }
 
+TEST_F(LabelTest, ATextAsWideAsTheLimitKeepsItsSize)
+{
+    const std::string text = "Twenty points!";
+    const int wide = Font(kSans, 20, 0).GetTextSize(text).x;
+    const struct
+    {
+        int limit;
+        bool shrinks;
+    } cases[] = {{wide - 1, true}, {wide, false}, {wide + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit - wide);
+        Label* label = NewLabel("", 20);
+        label->SetWidthLimit(c.limit);
+        label->SetText(text, true);
+        EXPECT_EQ(label->GetFont()->GetPointSize() < 20, c.shrinks);
+        EXPECT_LE(label->GetWidth(), c.limit);
+    }
+}
+
 TEST_F(LabelTest, HandSpacedCharactersAreOnePictureOrOneImageEach)
 {
     auto spacedFont = [] {

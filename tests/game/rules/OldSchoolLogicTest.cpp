@@ -570,17 +570,15 @@ TEST_F(OldSchoolTest, APowerupOrAReelClickedPointsOutWhatItMeansOnce)
 
 namespace {
 
-TEST_F(OldSchoolTest, TheGameStartMakesAClassicLogicByItsModeName)
+TEST_F(OldSchoolTest, AClassicLogicPlaysOneTimedBoard)
 {
-    std::unique_ptr<WoppleGameLogic> made(CreateWoppleGameLogic("Classic"));
-    auto* classic = dynamic_cast<WoppleClassicGameLogic*>(made.get());
-    ASSERT_NE(classic, nullptr);
+    auto made = std::make_unique<WoppleClassicGameLogic>();
+    WoppleClassicGameLogic* classic = made.get();
     EXPECT_EQ(classic->GetScreenLayoutName(), "WoppleClassicScreenLayout");
     EXPECT_EQ(classic->GetNameOfGameMode(), "Classic");
     EXPECT_EQ(classic->GetNumBoards(), 1);
     EXPECT_TRUE(classic->timeLimitted);  // every turn counts down
     EXPECT_EQ(classic->GetCurrentParticipant(), WoppleOldSchoolBaseLogic::kNoParticipant);
-    EXPECT_EQ(CreateWoppleGameLogic("Two Board"), nullptr);
     made.reset();
 
     // Free spins of "the current participant" are those of participant 0 once the round has one.
