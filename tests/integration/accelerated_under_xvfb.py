@@ -52,7 +52,7 @@ class Program:
         env.pop("SDL_VIDEODRIVER", None)
         env.update(env_extra or {})
         self.out = open(self.log, "w")
-        self.process = subprocess.Popen([program, "--console", "-w"] + args, text=True, stdin=subprocess.PIPE,
+        self.process = subprocess.Popen([program, "--console"] + args, text=True, stdin=subprocess.PIPE,
                                         stdout=self.out, stderr=subprocess.STDOUT, env=env)
         self.console = self.process.stdin
         self.asked = 0
@@ -175,7 +175,7 @@ def main():
         os.makedirs(shots, exist_ok=True)
         # Xvfb has no graphics card: Mesa draws in software, which the game
         # takes for no hardware unless told otherwise.
-        program = Program(program_path, work, "accelerated", [], {"VELK_ALLOW_SOFTWARE_OPENGL": "1"})
+        program = Program(program_path, work, "accelerated", ["-w"], {"VELK_ALLOW_SOFTWARE_OPENGL": "1"})
         program.wait_for("Application::Run, First screen draw complete.")
         if "DirectX not detected." in program.text():
             program.quit()
@@ -209,7 +209,7 @@ def main():
                     'Success, backend="DisplayBackendSDL", 3daccel=OFF')
 
         # SDL told to run without a display: software, after the logged block.
-        dummy = Program(program_path, work, "dummy", [], {"SDL_VIDEODRIVER": "dummy"})
+        dummy = Program(program_path, work, "dummy", ["-w"], {"SDL_VIDEODRIVER": "dummy"})
         dummy.wait_for("Application::Run, First screen draw complete.")
         for expected in ("DirectX not detected.",) + fallback:
             if expected not in dummy.text():
@@ -217,7 +217,7 @@ def main():
         dummy.quit()
 
         # As a player starts it here: OpenGL comes up, but on the processor.
-        plain = Program(program_path, work, "plain", [])
+        plain = Program(program_path, work, "plain", ["-w"])
         plain.wait_for("Application::Run, First screen draw complete.")
         for expected in ("Could not create Direct3D device with clsid=IID_IDirect3DHALDevice: DDERR_NO3D",) + fallback:
             if expected not in plain.text():

@@ -27,6 +27,9 @@ import time
 
 from PIL import Image, ImageChops, ImageStat
 
+import accelerated_under_xvfb as accelerated
+from accelerated_under_xvfb import fail
+
 SKIP = 77
 SIZES = [(1024, 768), (1920, 1080)]
 GAME_WIDTH, GAME_HEIGHT = 800, 600
@@ -36,50 +39,16 @@ COMPARE_WIDTH = 200
 MAX_MEAN_DIFFERENCE = 12.0
 
 
-def fail(message, log=None):
-    print(message)
-    if log:
-        print("---- the program's output:")
-        print(open(log, errors="replace").read())
-    sys.exit(1)
-
-
-class Program:
+# The program under its console, as the accelerated display's test runs it,
+# and asked what Lua expressions give.
+class Program(accelerated.Program):
     def __init__(self, program, work, args, env_extra):
-        self.log = os.path.join(work, "out.txt")
-        env = dict(os.environ)
-        env.update({
-            "XDG_DATA_HOME": os.path.join(work, "data"),
-            "XDG_CONFIG_HOME": os.path.join(work, "config"),
-            "XDG_RUNTIME_DIR": work,
-            "SDL_AUDIODRIVER": "dummy",
-            "ASAN_OPTIONS": "detect_leaks=0",
-        })
-        env.pop("SDL_VIDEODRIVER", None)
-        env.update(env_extra)
-        self.out = open(self.log, "w")
-        self.process = subprocess.Popen([program, "--console"] + args, text=True, stdin=subprocess.PIPE,
-                                        stdout=self.out, stderr=subprocess.STDOUT, env=env)
-        self.asked = 0
-
-    def text(self):
-        return open(self.log, errors="replace").read()
-
-    def wait_for(self, text, seconds=60):
-        end = time.time() + seconds
-        while time.time() < end:
-            if text in self.text():
-                return
-            if self.process.poll() is not None:
-                break
-            time.sleep(0.1)
-        fail("not in the program's output: " + text, self.log)
+        super().__init__(program, work, "program", args, env_extra)
 
     # What a Lua expression gives, as text.
     def ask(self, expression):
         self.asked += 1
-        self.process.stdin.write('logprint("ASKED %d " .. tostring(%s) .. "\\n")\n' % (self.asked, expression))
-        self.process.stdin.flush()
+        self.lua('logprint("ASKED %d " .. tostring(%s) .. "\\n")' % (self.asked, expression))
         marker = "ASKED %d " % self.asked
         self.wait_for(marker)
         for line in self.text().splitlines():
@@ -96,18 +65,6 @@ class Program:
                 return
             time.sleep(0.2)
         fail("%s stays %s, not %s" % (expression, answer, value), self.log)
-
-    def quit(self):
-        self.process.stdin.write("AppQuit()\n")
-        self.process.stdin.close()
-        try:
-            status = self.process.wait(60)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            fail("the program did not quit", self.log)
-        self.out.close()
-        if status != 0:
-            fail("the program ended with %d" % status, self.log)
 
 
 def capture_screen(path):

@@ -7,7 +7,10 @@
 #include "engine/runtime/PlayerManager.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/ScreenManager.h"
+#include "game/rules/WoppleGameLogicManager.h"
+#include "game/rules/WoppleOldSchoolBaseLogic.h"
 #include "game/shell/WoppleApp.h"
+#include "game/shell/WoppleGameScreen.h"
 #include "support/SteppedLoopClock.h"
 
 #include <SDL.h>
@@ -168,6 +171,16 @@ inline int CountLines(const std::string& text, std::size_t from = 0)
     for (std::size_t at = log.find(text, from); at != std::string::npos; at = log.find(text, at + 1))
         ++n;
     return n;
+}
+
+// The round the game screen plays, under its manager; null without one.
+inline WoppleOldSchoolBaseLogic* CurrentRound()
+{
+    WoppleGameScreen* screen = WoppleGameScreen::GetInstance();
+    WoppleGameLogic* logic = screen ? screen->GetGameLogic() : nullptr;
+    if (auto* manager = dynamic_cast<WoppleGameLogicManager*>(logic))
+        logic = manager->GetCurrentGame();
+    return dynamic_cast<WoppleOldSchoolBaseLogic*>(logic);
 }
 
 } // namespace gametest

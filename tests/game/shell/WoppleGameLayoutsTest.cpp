@@ -49,15 +49,6 @@ const Mode kModes[] = {
     {"Pirate's Fortune", "{ class = 'WopplePiratesFortuneGameLogic', mapName = 'Pirate Port' }"},
 };
 
-WoppleOldSchoolBaseLogic* CurrentRound()
-{
-    WoppleGameScreen* screen = WoppleGameScreen::GetInstance();
-    WoppleGameLogic* logic = screen ? screen->GetGameLogic() : nullptr;
-    if (auto* manager = dynamic_cast<WoppleGameLogicManager*>(logic))
-        logic = manager->GetCurrentGame();
-    return dynamic_cast<WoppleOldSchoolBaseLogic*>(logic);
-}
-
 std::string Show(const Rect& r)
 {
     std::ostringstream out;

@@ -43,15 +43,6 @@ protected:
     }
 };
 
-WoppleOldSchoolBaseLogic* CurrentRound()
-{
-    WoppleGameScreen* screen = WoppleGameScreen::GetInstance();
-    WoppleGameLogic* logic = screen ? screen->GetGameLogic() : nullptr;
-    if (auto* manager = dynamic_cast<WoppleGameLogicManager*>(logic))
-        logic = manager->GetCurrentGame();
-    return dynamic_cast<WoppleOldSchoolBaseLogic*>(logic);
-}
-
 } // namespace
 
 TEST_F(WoppleMapQuestTest, ANewPlayerGoesFromTheMenuToTheMapPlaysLevelOneAndFindsLevelTwoOpen)
