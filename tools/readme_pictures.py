@@ -71,7 +71,7 @@ def main():
                          "cmake --build build/play --target Wopple2 game_data" % args.program)
     with tempfile.TemporaryDirectory(prefix="wopple-readme-pictures-") as tour:
         subprocess.run([sys.executable, "-B", os.path.join(HERE, "picture_tour.py"), "--program", args.program,
-                        "--output", tour], check=True, stdout=subprocess.DEVNULL)
+                        "--output", tour, "--timeout", "900"], check=True, stdout=subprocess.DEVNULL)
         make(tour, args.output)
     return 0
 
