@@ -194,6 +194,10 @@ WoppleMenuScreen::WoppleMenuScreen() : WoppleScreen("bg_menu.jpg", "MenuScreen")
                              "rightArrow", "changeList"})
         if (Actor* child = FindChild(name, true))
             child->AddToGroup(this);
+    if (auto* playQuest = dynamic_cast<Button*>(FindChild("playQuestButton", true)))
+        playQuest->SetEnterKey(true);
+    if (auto* quit = dynamic_cast<Button*>(FindChild("quitButton", true)))
+        quit->SetEscapeKey(true);
     m_AmbientLoop = dynamic_cast<AmbientLoop*>(FindChild("ambientLoop", true));
 
     AddState(new ChoosingPlayer(*this), false);

@@ -59,6 +59,24 @@ protected:
         return menu;
     }
 
+    // The menu as a new player meets it: the wizard first, then nothing in front.
+    void MeetMenuAsNewPlayer()
+    {
+        Start({"--noprecache"}, true);
+        player = dynamic_cast<WopplePlayer*>(PlayerManager::GetInstance()->GetCurrentPlayer(1));
+        ASSERT_NE(player, nullptr);
+        menu = dynamic_cast<WoppleMenuScreen*>(manager->GetScreen("MenuScreen"));
+        ASSERT_EQ(manager->GetCurrentScreen(), menu);
+        auto* wizard = dynamic_cast<SetupNewPlayerWizard*>(NameDialog());
+        ASSERT_NE(wizard, nullptr);
+        wizard->SetText("TextBox", "Ana");
+        for (int page = 1; page < wizard->GetPageCount(); ++page)
+            PressDialogButton(wizard, "NextButton", 2);
+        PressDialogButton(wizard, "OkayButton");
+        ASSERT_EQ(menu->GetStateName(), "Normal");
+        ASSERT_EQ(NameDialog(), nullptr);
+    }
+
     Dialog* NameDialog() const
     {
         for (Actor* child : menu->GetChildren())
@@ -157,20 +175,8 @@ TEST_F(WoppleMenuScreenTest, TheArrowsPageThroughThePlayedLevelsAndWrapAtBothEnd
 
 TEST_F(WoppleMenuScreenTest, TheArrowKeysPageTheBoardAsTheArrowButtonsDo)
 {
-    // The menu as a new player meets it: the wizard first, then nothing in front.
-    Start({"--noprecache"}, true);
-    player = dynamic_cast<WopplePlayer*>(PlayerManager::GetInstance()->GetCurrentPlayer(1));
-    ASSERT_NE(player, nullptr);
-    menu = dynamic_cast<WoppleMenuScreen*>(manager->GetScreen("MenuScreen"));
-    ASSERT_EQ(manager->GetCurrentScreen(), menu);
-    auto* wizard = dynamic_cast<SetupNewPlayerWizard*>(NameDialog());
-    ASSERT_NE(wizard, nullptr);
-    wizard->SetText("TextBox", "Ana");
-    for (int page = 1; page < wizard->GetPageCount(); ++page)
-        PressDialogButton(wizard, "NextButton", 2);
-    PressDialogButton(wizard, "OkayButton");
-    ASSERT_EQ(menu->GetStateName(), "Normal");
-    ASSERT_EQ(NameDialog(), nullptr);
+    MeetMenuAsNewPlayer();
+    ASSERT_FALSE(HasFatalFailure());
     Played(3);
     Played(7);
     for (int expected : {3, 7, 0}) {
@@ -243,6 +249,18 @@ TEST_F(WoppleMenuScreenTest, PlayQuestLeadsToTheMapInTheQuestMode)
     EXPECT_EQ(manager->GetCurrentScreen()->GetName(), "MapScreen");
     EXPECT_EQ(player->GetOptionsTable()["game.mode"].GetString(), "Vevev");
     EXPECT_EQ(NoteText(), "");
+}
+
+TEST_F(WoppleMenuScreenTest, ReturnPlaysTheQuest)
+{
+    MeetMenuAsNewPlayer();
+    ASSERT_FALSE(HasFatalFailure());
+    player->GetOptionsTable().SetString("game.mode", "Classic");
+    Key(SDLK_RETURN);
+    Passes(2);
+    ASSERT_NE(manager->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(manager->GetCurrentScreen()->GetName(), "MapScreen");
+    EXPECT_EQ(player->GetOptionsTable()["game.mode"].GetString(), "Vevev");
 }
 
 TEST_F(WoppleMenuScreenTest, AFirstPlayerWithoutANameIsAskedForOneAndCancelGivesTheSlotName)
