@@ -15,6 +15,7 @@
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/core/VelkLuaState.h"
 #include "engine/runtime/Canvas.h"
+#include "engine/runtime/CommandLine.h"
 #include "engine/runtime/DisplayManager.h"
 #include "engine/runtime/DirectMusic.h"
 #include "engine/runtime/GameDataIO.h"
@@ -675,17 +676,6 @@ void Application::SetConfigDefaults()
     ApplyBoolProperty("usePackageFiles", true);
 }
 
-namespace {
-
-// Every switch the program knows, by its beginning (as HasArg tests them).
-const char* const kKnownSwitches[] = {
-    "--multiapp", "--nohwaccel", "--hwaccel", "--luadebug", "--nomusic", "--safemode", "--nosound",
-    "--keepcwd", "--nopkg", "--noExeResources", "--log", "-log", "--logoff", "-logoff", "--console",
-    "-f", "--fullscreen", "-w", "--windowed", "--disableCrashRpt", "--noprecache",
-};
-
-} // namespace
-
 void Application::ConvertCmdLineArgsToProperties()
 {
     const std::pair<const char*, std::pair<const char*, bool>> switches[] = {
@@ -723,10 +713,7 @@ void Application::ConvertCmdLineArgsToProperties()
         const std::string& arg = m_Args[i];
         if (arg.empty() || arg[0] != '-')
             continue;
-        bool known = false;
-        for (const char* name : kKnownSwitches)
-            known = known || arg.compare(0, std::strlen(name), name) == 0;
-        if (!known)
+        if (!IsKnownCommandLineSwitch(arg))
             LogWrite("WARNING: Unknown command line switch ignored: %s\n", arg.c_str());
     }
 }
