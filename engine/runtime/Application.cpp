@@ -48,6 +48,7 @@
 #include <ctime>
 #include <utility>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -572,11 +573,24 @@ void Application::InitResourceScanners()
         m_ResourceManager->AddResourceScanner(
             std::make_unique<WindowsDirectoryResourceScanner>(base + "scripts/game/", true, true));
     }
-    // The game data: the package beside the program, or its unpacked folder.
+    // The game data: the package, or its unpacked folder.
     if (RetrieveBoolProperty("usePackageFiles", true))
-        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>(m_PackageFile));
+        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>(FindGameData(m_PackageFile)));
     else
-        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>("data"));
+        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>(FindGameData("data")));
+}
+
+std::string Application::FindGameData(const std::string& name) const
+{
+    // Beside the program, as the build leaves it (the current folder is the program's).
+    if (FileExists(name) || FileExists(name, EXISTS_DIRECTORY))
+        return name;
+    // Installed, the program is in "bin" and its data in the share folder beside it.
+    std::filesystem::path installed =
+        (std::filesystem::path(ProgramFolder()) / VELK_INSTALLED_DATA_FOLDER / name).lexically_normal();
+    if (FileExists(installed.string()) || FileExists(installed.string(), EXISTS_DIRECTORY))
+        return installed.string();
+    return name;
 }
 
 void Application::LoadScripts()
