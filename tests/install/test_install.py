@@ -163,9 +163,13 @@ class InstalledGame(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(home, "config", "quillfen", "Wopple Vevev", "WoppleQuest.cfg")))
 
     def test_the_installed_program_tells_its_version(self):
-        run = subprocess.run([os.path.join(self.prefix, "bin", "Wopple2"), "--version"], cwd="/",
-                             capture_output=True, text=True, timeout=60)
+        home = os.path.join(self.work, "version-home")
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        run = subprocess.run([os.path.join(self.prefix, "bin", "Wopple2"), "--version"], cwd="/", env=env,
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
         self.assertEqual((run.returncode, run.stdout), (0, "Wopple Vevev %s\n" % VERSION))
+        self.assertFalse(os.path.exists(home))
 
 
 if __name__ == "__main__":
