@@ -15,6 +15,7 @@
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/core/VelkLuaState.h"
 #include "engine/runtime/Canvas.h"
+#include "engine/runtime/CommandLine.h"
 #include "engine/runtime/DisplayManager.h"
 #include "engine/runtime/DirectMusic.h"
 #include "engine/runtime/GameDataIO.h"
@@ -47,6 +48,7 @@
 #include <ctime>
 #include <utility>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -571,11 +573,24 @@ void Application::InitResourceScanners()
         m_ResourceManager->AddResourceScanner(
             std::make_unique<WindowsDirectoryResourceScanner>(base + "scripts/game/", true, true));
     }
-    // The game data: the package beside the program, or its unpacked folder.
+    // The game data: the package, or its unpacked folder.
     if (RetrieveBoolProperty("usePackageFiles", true))
-        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>(m_PackageFile));
+        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>(FindGameData(m_PackageFile)));
     else
-        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>("data"));
+        m_ResourceManager->AddResourceScanner(std::make_unique<PhysFSResourceScanner>(FindGameData("data")));
+}
+
+std::string Application::FindGameData(const std::string& name) const
+{
+    // Beside the program, as the build leaves it (the current folder is the program's).
+    if (FileExists(name) || FileExists(name, EXISTS_DIRECTORY))
+        return name;
+    // Installed, the program is in "bin" and its data in the share folder beside it.
+    std::filesystem::path installed =
+        (std::filesystem::path(ProgramFolder()) / VELK_INSTALLED_DATA_FOLDER / name).lexically_normal();
+    if (FileExists(installed.string()) || FileExists(installed.string(), EXISTS_DIRECTORY))
+        return installed.string();
+    return name;
 }
 
 void Application::LoadScripts()
@@ -675,17 +690,6 @@ void Application::SetConfigDefaults()
     ApplyBoolProperty("usePackageFiles", true);
 }
 
-namespace {
-
-// Every switch the program knows, by its beginning (as HasArg tests them).
-const char* const kKnownSwitches[] = {
-    "--multiapp", "--nohwaccel", "--hwaccel", "--luadebug", "--nomusic", "--safemode", "--nosound",
-    "--keepcwd", "--nopkg", "--noExeResources", "--log", "-log", "--logoff", "-logoff", "--console",
-    "-f", "--fullscreen", "-w", "--windowed", "--disableCrashRpt", "--noprecache",
-};
-
-} // namespace
-
 void Application::ConvertCmdLineArgsToProperties()
 {
     const std::pair<const char*, std::pair<const char*, bool>> switches[] = {
@@ -723,10 +727,7 @@ void Application::ConvertCmdLineArgsToProperties()
         const std::string& arg = m_Args[i];
         if (arg.empty() || arg[0] != '-')
             continue;
-        bool known = false;
-        for (const char* name : kKnownSwitches)
-            known = known || arg.compare(0, std::strlen(name), name) == 0;
-        if (!known)
+        if (!IsKnownCommandLineSwitch(arg))
             LogWrite("WARNING: Unknown command line switch ignored: %s\n", arg.c_str());
     }
 }

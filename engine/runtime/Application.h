@@ -141,6 +141,9 @@ public:
     void RunStartupScripts();
     void LoadLogLevel();
     void SetScriptPaths();
+    // A file or folder of the game data, by its name beside the program; an
+    // installed program finds it in its share folder instead.
+    std::string FindGameData(const std::string& name) const;
     std::string GetWindowCaption() const;
 
     // ---- command line and settings

@@ -118,8 +118,45 @@ TEST_F(ProgramTest, FailuresEndTheRunWithANonZeroCode)
               std::string::npos)
         << output;
     output.clear();
-    EXPECT_EQ(RunToEnd({"--console", "-w", "--bogus"}, "AppQuit()\n", output), 0) << output;
+    // Only "--help" itself answers: a longer switch is an unknown one, and the game starts.
+    EXPECT_EQ(RunToEnd({"--console", "-w", "--bogus", "--helpful"}, "AppQuit()\n", output), 0) << output;
     EXPECT_NE(output.find("WARNING: Unknown command line switch ignored: --bogus"), std::string::npos);
+    EXPECT_NE(output.find("WARNING: Unknown command line switch ignored: --helpful"), std::string::npos);
+    EXPECT_NE(output.find("Starting main loop.\n"), std::string::npos) << output;
+}
+
+TEST_F(ProgramTest, HelpAndVersionAnswerWithoutStartingAnything)
+{
+    const std::string version = "Wopple Vevev " WOPPLE_VERSION "\n";
+    const struct
+    {
+        std::vector<std::string> args;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"--version"}, false},
+        {{"-w", "--version", "--log4"}, false},
+        {{"--version", "--help"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::string output;
+        EXPECT_EQ(RunToEnd(c.args, "", output), 0) << output;
+        if (c.help) {
+            EXPECT_EQ(output.rfind("Usage: Wopple2 [switch...]\n\nSwitches:\n", 0), 0u) << output;
+            // One line for each switch, the rare ones too.
+            for (const char* line : {"\n  -w, --windowed ", "\n  -f, --fullscreen ", "\n  --nohwaccel ",
+                                     "\n  --log0 ... --log4 ", "\n  --noprecache ", "\n  --disableCrashRpt ",
+                                     "\n  --version "})
+                EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+        } else {
+            EXPECT_EQ(output, version);
+        }
+        // No log, no settings, no folders of the player's.
+        EXPECT_FALSE(fs::exists(root / "data")) << output;
+        EXPECT_FALSE(fs::exists(root / "config")) << output;
+        EXPECT_EQ(output.find("Application::"), std::string::npos) << output;
+    }
 }
 
 TEST_F(ProgramTest, ScannersAndLoadersAreLoggedInOrder)
