@@ -300,9 +300,14 @@ TEST_F(WopplePlayerTest, AnOddCardIsRepairedWithOneWarningPerValueAndWrittenBack
            "    Classic = 'oops' },\n"
            "  Achievements = { wopples = 'lots', jokers = 99, matches = 0/0, noSuch = 3, stamps = 2.5, bestScore = 7 },\n"
            "  Awards = { classic = 1, noSuch = true, cardRush = true } }\n";
-    std::ofstream(cards / "Player2.card") << "Player { guid = 4002, Name = 'Bo', Game_Modes = {},"
-                                             " Achievements = 'none', Awards = 5,"
-                                             " Options = { ['game.mode'] = 12, ['player.picture.custom'] = true } }\n";
+    std::ofstream(cards / "Player2.card") << "Player { guid = 4002, Name = 'Bo', Achievements = 'none', Awards = 5,"
+                                             " Options = { ['game.mode'] = 12, ['player.picture.custom'] = true },"
+                                             " Game_Modes = { Vevev = { LevelRecords = 'oops', currentLevel = 0 } } }\n";
+    std::ofstream(cards / "Player3.card") << "Player { guid = 4003, Options = {},"
+                                             " Game_Modes = { Vevev = { currentLevel = 1e9, lastPlayedLevel = -5 } } }\n";
+    std::ofstream(cards / "Player4.card") << "Player { guid = 4004, Options = {},"
+                                             " Game_Modes = { Vevev = { currentLevel = 61, lastPlayedLevel = 60 },"
+                                             " Classic = { currentLevel = -5 } } }\n";
     std::size_t logged = LogText().size();
     Lua("LoadGameData()");
 
@@ -348,6 +353,18 @@ TEST_F(WopplePlayerTest, AnOddCardIsRepairedWithOneWarningPerValueAndWrittenBack
         "was left out.",
         "WARNING: On the card of player 2, Achievements = \"none\" is not a table; it was left out.",
         "WARNING: On the card of player 2, Awards = 5 is not a table; it was left out.",
+        "WARNING: On the card of player 2, Game_Modes.Vevev.LevelRecords = \"oops\" is not a table; using an empty "
+        "table.",
+        "WARNING: On the card of player 2, Game_Modes.Vevev.currentLevel = 0 is not a quest level from 1 to 60; using "
+        "1.",
+        "WARNING: On the card of player 3, Game_Modes.Vevev.currentLevel = 1000000000 is not a quest level from 1 to "
+        "60; using 1.",
+        "WARNING: On the card of player 3, Game_Modes.Vevev.lastPlayedLevel = -5 is not 0 (Classic) or a quest level "
+        "from 1 to 60; using 0.",
+        "WARNING: On the card of player 4, Game_Modes.Vevev.currentLevel = 61 is not a quest level from 1 to 60; "
+        "using 1.",
+        "WARNING: On the card of player 4, Game_Modes.Classic.currentLevel = -5 is not a quest level from 1 to 60; "
+        "using 1.",
     };
     const std::vector<std::string> warnings = Warnings(LogText().substr(logged));
     for (const std::string& line : expected)
@@ -376,6 +393,10 @@ TEST_F(WopplePlayerTest, AnOddCardIsRepairedWithOneWarningPerValueAndWrittenBack
     EXPECT_EQ(player->GetAchievementLevel("jokers"), 5);
     EXPECT_EQ(player->GetAchievementLevel("bestScore"), 7);
     EXPECT_TRUE(player->HasAward("cardRush"));
+    const LuaObject bo = players->GetPlayer(2)->GetTable()["Game_Modes"]["Vevev"];
+    EXPECT_TRUE(bo["LevelRecords"].IsTable());
+    EXPECT_EQ(bo["currentLevel"].GetNumber(), 1);
+    EXPECT_EQ(players->GetPlayer(4)->GetTable()["Game_Modes"]["Vevev"]["lastPlayedLevel"].GetNumber(), 60);
 
     // Written back, the cards read back without a word.
     GameDataIO::GetInstance()->SaveAllPlayerData();
