@@ -87,7 +87,8 @@ public:
             if (ReadWholeInt(it.GetKey(), level))
                 m_Levels.insert(level);
         if (!m_Levels.empty())
-            m_LevelRange = (boost::format("a quest level from %1% to %2%") % *m_Levels.begin() % *m_Levels.rbegin()).str();
+            m_LevelRange =
+                (boost::format("a quest level from %1% to %2%") % *m_Levels.begin() % *m_Levels.rbegin()).str();
     }
 
     void Run()
@@ -176,7 +177,8 @@ private:
         LuaObject modes = m_Card["Game_Modes"];
         std::vector<LuaObject> stray;
         for (const LuaObject& key : Keys(modes)) {
-            const bool known = key.IsString() && (key.GetString() == "Classic" || key.GetString() == WopplePlayer::kQuestMode);
+            const bool known =
+                key.IsString() && (key.GetString() == "Classic" || key.GetString() == WopplePlayer::kQuestMode);
             if (!known) {
                 stray.push_back(key);
                 continue;
@@ -222,7 +224,8 @@ private:
             if (!IsQuestLevel(key)) {
                 // A record no level reads; its text stays in the log.
                 LogWrite("WARNING: On the card of player %d, %s is not the record of %s; it was left out: %s\n",
-                         m_Index, Place(recordsPlace, key).c_str(), m_LevelRange.c_str(), CardValueText(record).c_str());
+                         m_Index, Place(recordsPlace, key).c_str(), m_LevelRange.c_str(),
+                         CardValueText(record).c_str());
                 records.RawSetObject(key, Nil());
                 continue;
             }

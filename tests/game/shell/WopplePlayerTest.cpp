@@ -296,18 +296,22 @@ TEST_F(WopplePlayerTest, AnOddCardIsRepairedWithOneWarningPerValueAndWrittenBack
            "      [1e9] = { SecretFound = true }, [2^53] = { SecretFound = true }, [1.5] = { SecretFound = true },\n"
            "      abc = { SecretFound = true }, [4] = 'oops',\n"
            "      [3] = { SecretFound = true, Completed = 'yes', NumberOfButterflies = -2, SecondsTaken = 40 } } },\n"
-           "    Patterns = { Rating = 400, LevelRecords = { [12] = { seenIntro = true }, [70] = { seenIntro = true } } },\n"
+           "    Patterns = { Rating = 400,\n"
+           "      LevelRecords = { [12] = { seenIntro = true }, [70] = { seenIntro = true } } },\n"
            "    Classic = 'oops' },\n"
-           "  Achievements = { wopples = 'lots', jokers = 99, matches = 0/0, noSuch = 3, stamps = 2.5, bestScore = 7 },\n"
+           "  Achievements = { wopples = 'lots', jokers = 99, matches = 0/0, noSuch = 3, stamps = 2.5,\n"
+           "    bestScore = 7 },\n"
            "  Awards = { classic = 1, noSuch = true, cardRush = true } }\n";
-    std::ofstream(cards / "Player2.card") << "Player { guid = 4002, Name = 'Bo', Achievements = 'none', Awards = 5,"
-                                             " Options = { ['game.mode'] = 12, ['player.picture.custom'] = true },"
-                                             " Game_Modes = { Vevev = { LevelRecords = 'oops', currentLevel = 0 } } }\n";
-    std::ofstream(cards / "Player3.card") << "Player { guid = 4003, Options = {},"
-                                             " Game_Modes = { Vevev = { currentLevel = 1e9, lastPlayedLevel = -5 } } }\n";
-    std::ofstream(cards / "Player4.card") << "Player { guid = 4004, Options = {},"
-                                             " Game_Modes = { Vevev = { currentLevel = 61, lastPlayedLevel = 60 },"
-                                             " Classic = { currentLevel = -5 } } }\n";
+    std::ofstream(cards / "Player2.card")
+        << "Player { guid = 4002, Name = 'Bo', Achievements = 'none', Awards = 5,"
+           " Options = { ['game.mode'] = 12, ['player.picture.custom'] = true },"
+           " Game_Modes = { Vevev = { LevelRecords = 'oops', currentLevel = 0 } } }\n";
+    std::ofstream(cards / "Player3.card")
+        << "Player { guid = 4003, Options = {},"
+           " Game_Modes = { Vevev = { currentLevel = 1e9, lastPlayedLevel = -5 } } }\n";
+    std::ofstream(cards / "Player4.card")
+        << "Player { guid = 4004, Options = {},"
+           " Game_Modes = { Vevev = { currentLevel = 61, lastPlayedLevel = 60 }, Classic = { currentLevel = -5 } } }\n";
     std::size_t logged = LogText().size();
     Lua("LoadGameData()");
 
