@@ -8,6 +8,9 @@
 #include "engine/core/VelkLuaState.h"
 #include "platform/lua/LuaFunction.h"
 
+#include <climits>
+#include <cstdio>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -58,6 +61,7 @@ function Config_OnNewIndex(table, key, value)
     if ConstConfig[key] ~= nil then
         error("Cannot overwrite a const config variable", 2)
     end
+    value = Config_CheckValue(key, value, rawget(Config_Data, key))
     rawset(Config_Data, key, value)
     local metadata = Config_Metadata[key]
     if metadata ~= nil and metadata.observers ~= nil then
@@ -99,6 +103,78 @@ int Script_Config_SignalObservers(lua_State* L)
     if (g_Config && key)
         g_Config->SignalObservers(key);
     return 0;
+}
+
+// ---------------------------------------------------------------- settings the engine relies on
+
+enum class SettingKind { Flag, Percent, Guid };
+
+struct SettingRule
+{
+    const char* key;
+    SettingKind kind;
+};
+
+// The settings file is the player's: these are the values the engine reads
+// back from it, and what each may hold.
+const SettingRule kSettingRules[] = {
+    {"full_screen", SettingKind::Flag},           {"use_3d_acceleration", SettingKind::Flag},
+    {"music_volume", SettingKind::Percent},       {"sfx_volume", SettingKind::Percent},
+    {"current_player_1_guid", SettingKind::Guid},
+};
+
+const SettingRule* FindSettingRule(const std::string& key)
+{
+    for (const SettingRule& rule : kSettingRules)
+        if (key == rule.key)
+            return &rule;
+    return nullptr;
+}
+
+bool IsUsableSetting(SettingKind kind, const LuaObject& value)
+{
+    switch (kind) {
+    case SettingKind::Flag:
+        return value.IsBoolean();
+    case SettingKind::Percent:
+        return value.IsNumber() && std::isfinite(value.GetNumber()) && value.GetNumber() >= 0 &&
+               value.GetNumber() <= 100;
+    case SettingKind::Guid: {
+        if (!value.IsNumber())
+            return false;
+        const double n = value.GetNumber();
+        return std::isfinite(n) && std::floor(n) == n && n >= 1 && n <= INT_MAX;
+    }
+    }
+    return false;
+}
+
+const char* ExpectedSetting(SettingKind kind)
+{
+    switch (kind) {
+    case SettingKind::Flag:
+        return "true or false";
+    case SettingKind::Percent:
+        return "a number from 0 to 100";
+    case SettingKind::Guid:
+        return "a whole number from 1 to 2147483647";
+    }
+    return "";
+}
+
+int Script_Config_CheckValue(lua_State* L)
+{
+    LuaState state(L);
+    LuaObject key(state, 1);
+    LuaObject value(state, 2);
+    LuaObject previous(state, 3);
+    if (key.IsString())
+        value = CheckedSetting(key.GetString(), value, previous);
+    if (value.IsNil())
+        lua_pushnil(L);
+    else
+        value.Push(state);
+    return 1;
 }
 
 void AssertGlobalFunction(const LuaObject& value)
@@ -196,6 +272,7 @@ Config::Config(LuaState state) : m_LuaState(state)
     m_LuaState.GetGlobals().SetLightUserData("Config_Instance", this);
     LuaFunction<void>(m_LuaState.GetGlobal("InitTables"))();
     m_LuaState.GetGlobals().Register("Config_SignalObservers", Script_Config_SignalObservers);
+    m_LuaState.GetGlobals().Register("Config_CheckValue", Script_Config_CheckValue);
     if (!g_Config)
         g_Config = this;
 }
@@ -377,6 +454,51 @@ void Config::Write(const std::string& path)
         LuaFunction<void>{header}();
         LuaFunction<void>{serialize}(data);
     });
+}
+
+// ---------------------------------------------------------------- checking settings
+
+std::string SettingValueText(const LuaObject& value)
+{
+    if (value.IsNumber()) {
+        const double n = value.GetNumber();
+        // As the file would have to say it: Lua has no literal for these.
+        if (std::isnan(n))
+            return "0/0";
+        if (std::isinf(n))
+            return n > 0 ? "1/0" : "-1/0";
+        char text[64];
+        std::snprintf(text, sizeof(text), std::floor(n) == n && std::fabs(n) < 1e18 ? "%.0f" : "%.17g", n);
+        return text;
+    }
+    if (value.IsString())
+        return "\"" + EscapeLuaString(value.GetString()) + "\"";
+    if (value.IsBoolean())
+        return value.GetBoolean() ? "true" : "false";
+    return std::string("a ") + value.TypeName();
+}
+
+LuaObject CheckedSetting(const std::string& key, const LuaObject& value, const LuaObject& previous)
+{
+    const SettingRule* rule = FindSettingRule(key);
+    if (!rule || value.IsNil() || IsUsableSetting(rule->kind, value))
+        return value;
+    const std::string found = SettingValueText(value);
+    if (rule->kind == SettingKind::Percent && value.IsNumber() && std::isfinite(value.GetNumber())) {
+        LuaObject bound;
+        bound.AssignNumber(value.GetState(), value.GetNumber() < 0 ? 0 : 100);
+        LogWrite("WARNING: The setting %s = %s is outside 0 to 100; using %s.\n", key.c_str(), found.c_str(),
+                 SettingValueText(bound).c_str());
+        return bound;
+    }
+    if (IsUsableSetting(rule->kind, previous)) {
+        LogWrite("WARNING: The setting %s = %s is not %s; using %s.\n", key.c_str(), found.c_str(),
+                 ExpectedSetting(rule->kind), SettingValueText(previous).c_str());
+        return previous;
+    }
+    LogWrite("WARNING: The setting %s = %s is not %s; it was left out.\n", key.c_str(), found.c_str(),
+             ExpectedSetting(rule->kind));
+    return LuaObject();
 }
 
 // ---------------------------------------------------------------- ConfigDataBinder

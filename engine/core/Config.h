@@ -61,6 +61,16 @@ private:
 Config* GetConfig();
 void SetConfig(Config* config);
 
+// A setting the engine reads back (the volumes, "full_screen",
+// "use_3d_acceleration", "current_player_1_guid") must hold what the engine
+// can use. Every write through the proxy comes here: a value of the wrong kind
+// gives way to the setting's previous value (nil when that is no better), a
+// volume outside 0 to 100 to the nearer end, each with one "WARNING: " line
+// saying what was found and what is used. Other settings pass unchanged.
+LuaObject CheckedSetting(const std::string& key, const LuaObject& value, const LuaObject& previous);
+// A setting's value as the settings file says it ("0/0" for not-a-number).
+std::string SettingValueText(const LuaObject& value);
+
 // Binds an interface control to one setting: the control reads the value
 // through Retrieve and its changes are stored back.
 class DataBinder : public Object

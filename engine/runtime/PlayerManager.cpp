@@ -317,6 +317,8 @@ void PlayerManager::LoadGameData()
             LuaObject entry = players[i];
             if (tempData.IsTable() && entry.IsTable() && !oldEntry["guid"].IsNil() && oldEntry["guid"] == entry["guid"])
                 entry.SetObject("Temp_Data", tempData);
+            if (Player* loaded = GetObjectForEntry(entry))
+                loaded->RepairCard(i);
         } else {
             LuaObject error = getLastError();
             LogWrite("Couldn't load player %d, err=\"%s\"\n", i, error.IsString() ? error.GetString().c_str() : "nil");

@@ -40,6 +40,10 @@ public:
     // The position in Players (or in DummyPlayers for a dummy); 0 when none.
     int GetIndex() const;
     bool IsEqualTo(const Player* player) const;
+    // A card just read from the slot's file is brought into what the program
+    // can use, each repair said in one "WARNING: " line. The engine's player
+    // takes its card as it is; a game's player knows what its keys may hold.
+    virtual void RepairCard(int index) { (void)index; }
 
     void OnGameRecordAdded(uint32_t, GameRecordGuid) override {}
     void OnGameRecordRemoved(GameRecordGuid) override {}

@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -154,18 +155,12 @@ bool SoundConfigHelper::OnConfigUpdate(const EventRecord& event)
     const bool music = name == "music_volume";
     if (!music && name != "sfx_volume")
         return false;
-    // The settings file is the player's: a bad value must not stop the game.
+    // Every write of the setting was checked on its way in (CheckedSetting):
+    // it is a number from 0 to 100, or was left out.
     const LuaObject value = (*data)["value"];
-    if (!value.IsNumber()) {
-        LogWrite("WARNING: The setting %s is not a number; the volume stays as it was.\n", name.c_str());
+    if (!value.IsNumber())
         return true;
-    }
-    int volume = TruncatedInt(value.GetNumber());
-    if (volume < 0 || volume > 100) {
-        LogWrite("WARNING: The setting %s = %d is outside 0 to 100; using %d.\n", name.c_str(), volume,
-                 volume < 0 ? 0 : 100);
-        volume = volume < 0 ? 0 : 100;
-    }
+    const int volume = std::clamp(TruncatedInt(value.GetNumber()), 0, 100);
     if (music)
         Sound::SetMusicVolume(static_cast<unsigned int>(volume));
     else

@@ -10,6 +10,7 @@
 #include "engine/ui/Dialog.h"
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
 #include "game/shell/WoppleDialogs.h"
+#include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScreen.h"
 #include "game/views/CocoDropButton.h"
 #include "game/views/WoppleCharacter.h"
@@ -89,7 +90,12 @@ void LevelIntroDialog::OnEnterState()
 
     PlayerManager* players = PlayerManager::GetInstance();
     Player* player = players ? players->GetCurrentPlayer(1) : nullptr;
-    LuaObject mode = player ? player->GetGameModeTable(m_Owner.GetNameOfGameMode()) : LuaObject();
+    // Beside the level's record in the player's own mode table (the quest's),
+    // not in a table named after this level's logic.
+    LuaObject mode;
+    if (player)
+        mode = player->GetGameModeTable(player->GetOptionsTable()["game.mode"].IsString() ? std::string()
+                                                                                          : WopplePlayer::kQuestMode);
     LuaObject record;
     if (mode.IsTable()) {
         LuaObject records = mode["LevelRecords"];

@@ -126,12 +126,11 @@ LuaObject WopplePlayer::GetLevelRecordForWriting(int level)
 
 unsigned WopplePlayer::GetTotalSecretsFound() const
 {
-    LuaObject records = FindLevelRecords();
+    // Over the quest's levels only: a record under any other key is no key found.
     unsigned found = 0;
-    if (records.IsTable())
-        for (LuaTableIterator it(records); it; ++it)
-            if (it.GetValue().IsTable() && IsTrue(it.GetValue()["SecretFound"]))
-                ++found;
+    for (int level : QuestLevelNumbers(GetTable()))
+        if (HasFoundSecret(level))
+            ++found;
     return found;
 }
 

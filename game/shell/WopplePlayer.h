@@ -31,7 +31,15 @@ public:
     // The level's record, made empty (with "LevelRecords" itself) when missing.
     LuaObject GetLevelRecordForWriting(int level);
 
-    // Level records whose "SecretFound" is true.
+    // The card's progress brought into what the game can use: level records
+    // only for quest levels, values of the kinds the game reads, no mode
+    // table but the two modes', and an introduction marked seen in a level
+    // logic's own mode table (as older versions wrote it) moved beside its
+    // level's record. Each repair is one "WARNING: " line naming what was
+    // found and what is used.
+    void RepairCard(int index) override;
+
+    // Quest level records whose "SecretFound" is true.
     unsigned GetTotalSecretsFound() const;
     // Sum of the best quest score of every level; an assertion failure for an empty slot.
     std::int64_t GetTotalScore() const;

@@ -228,6 +228,67 @@ TEST_F(ConfigTest, AFileThatCannotBeLoadedIsKeptAsideAndDefaultsStay)
     EXPECT_EQ(config->DoFile((dir / "absent.cfg").string()), 0);
 }
 
+TEST_F(ConfigTest, SettingsTheEngineReadsBackAreRepairedWithOneWarningEachAndNeverWrittenBackAsTheyWere)
+{
+    Run("LoadConfig({ full_screen = true, use_3d_acceleration = false, music_volume = 40, sfx_volume = 75 })");
+    struct Case
+    {
+        const char* file;     // the setting as the player's file says it
+        const char* key;
+        const char* stored;   // what the store holds after the load
+        const char* warning;  // the log line, or "" for none
+    };
+    const Case cases[] = {
+        {"full_screen = 'yes'", "full_screen", "true",
+         "WARNING: The setting full_screen = \"yes\" is not true or false; using true.\n"},
+        {"use_3d_acceleration = 1", "use_3d_acceleration", "false",
+         "WARNING: The setting use_3d_acceleration = 1 is not true or false; using false.\n"},
+        {"music_volume = 0/0", "music_volume", "40",
+         "WARNING: The setting music_volume = 0/0 is not a number from 0 to 100; using 40.\n"},
+        {"music_volume = -1/0", "music_volume", "40",
+         "WARNING: The setting music_volume = -1/0 is not a number from 0 to 100; using 40.\n"},
+        {"music_volume = -50", "music_volume", "0",
+         "WARNING: The setting music_volume = -50 is outside 0 to 100; using 0.\n"},
+        {"sfx_volume = 100.5", "sfx_volume", "100",
+         "WARNING: The setting sfx_volume = 100.5 is outside 0 to 100; using 100.\n"},
+        {"sfx_volume = '60'", "sfx_volume", "75",
+         "WARNING: The setting sfx_volume = \"60\" is not a number from 0 to 100; using 75.\n"},
+        {"current_player_1_guid = 12.5", "current_player_1_guid", "nil",
+         "WARNING: The setting current_player_1_guid = 12.5 is not a whole number from 1 to 2147483647; it was "
+         "left out.\n"},
+        {"current_player_1_guid = { 4001 }", "current_player_1_guid", "nil",
+         "WARNING: The setting current_player_1_guid = a table is not a whole number from 1 to 2147483647; it "
+         "was left out.\n"},
+        // Values the engine can use, and settings it does not read back, pass without a word.
+        {"music_volume = 0", "music_volume", "0", ""},
+        {"sfx_volume = 100", "sfx_volume", "100", ""},
+        {"full_screen = false", "full_screen", "false", ""},
+        {"current_player_1_guid = 4001", "current_player_1_guid", "4001", ""},
+        {"startscreen = 7", "startscreen", "7", ""},
+    };
+    const std::filesystem::path path = dir / "WoppleQuest.cfg";
+    for (const Case& c : cases) {
+        Run("Config.full_screen = true Config.use_3d_acceleration = false Config.music_volume = 40 "
+            "Config.sfx_volume = 75 Config.current_player_1_guid = nil");
+        WriteFile(path, std::string("LoadConfig { ") + c.file + " }");
+        ClearLogCache();
+        EXPECT_EQ(config->DoFile(path.string()), 0) << c.file;
+        std::string log;
+        for (const std::string& line : GetCachedLogLines())
+            log += line;
+        EXPECT_EQ(log, c.warning) << c.file;
+        Run(std::string("assert(tostring(Config['") + c.key + "']) == '" + c.stored + "', tostring(Config['" +
+            c.key + "']))");
+
+        // What is written back reads back without a word.
+        config->Write(path.string());
+        ClearLogCache();
+        EXPECT_EQ(config->DoFile(path.string()), 0);
+        for (const std::string& line : GetCachedLogLines())
+            EXPECT_EQ(line.find("WARNING: "), std::string::npos) << c.file << ": " << line;
+    }
+}
+
 TEST_F(ConfigTest, WriteNeedsItsSupportFunctions)
 {
     Run("CloseOutputFile = nil");

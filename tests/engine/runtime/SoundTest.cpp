@@ -351,7 +351,7 @@ TEST_F(SoundTest, VolumesFollowTheConfiguration)
     EXPECT_EQ(Sound::GetMusicVolume(), 0u);
     EXPECT_EQ(LogText(), "WARNING: The setting sfx_volume = 250 is outside 0 to 100; using 100.\n"
                          "WARNING: The setting music_volume = -4 is outside 0 to 100; using 0.\n"
-                         "WARNING: The setting music_volume is not a number; the volume stays as it was.\n");
+                         "WARNING: The setting music_volume = \"loud\" is not a number from 0 to 100; using 0.\n");
 
     EXPECT_EQ(FailureOf([] { Sound::SetMusicVolume(101); }), "Assertion failed: (volume <= 100)");
     EXPECT_EQ(FailureOf([] { Sound::SetSFXVolume(101); }), "Assertion failed: (volume <= 100)");

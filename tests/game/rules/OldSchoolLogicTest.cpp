@@ -488,7 +488,7 @@ protected:
 
     LuaObject LevelRecord(int level)
     {
-        LuaObject mode = PlayerManager::GetInstance()->GetCurrentPlayer(1)->GetGameModeTable("Classic");
+        LuaObject mode = PlayerManager::GetInstance()->GetCurrentPlayer(1)->GetGameModeTable("Vevev");
         return mode["LevelRecords"][level];
     }
 };
@@ -499,6 +499,9 @@ TEST_F(OldSchoolLevelTest, AQuestLevelShowsItsIntroductionOncePerPlayer)
     EXPECT_EQ(logic->GetStateName(), "LevelIntroDialog");
     ASSERT_FALSE(screen->GetDialogs().empty());
     EXPECT_TRUE(LevelRecord(3)["seenIntro"].GetBoolean());
+    // Beside the level's record in the quest's table: the level's logic gets no mode table of its own.
+    LuaObject modes = PlayerManager::GetInstance()->GetCurrentPlayer(1)->GetTable()["Game_Modes"];
+    EXPECT_TRUE(modes[logic->GetNameOfGameMode().c_str()].IsNil()) << logic->GetNameOfGameMode();
     screen->StopDialog(screen->GetTopDialog("WoppleHelpDialog"));
     RunUntil("AssignNumbers", 60);
 

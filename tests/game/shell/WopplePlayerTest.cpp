@@ -2,7 +2,10 @@
 // the stars of a quest level, totals and ranks, and the stats log.
 
 #include "ProgressFixture.h"
+#include "engine/runtime/GameDataIO.h"
 #include "support/Failure.h"
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 
@@ -250,3 +253,161 @@ TEST_F(WopplePlayerTest, PrintPlayerStatsLogsTheWholeTotalAndEmptySlots)
 }
 
 } // namespace
+
+TEST_F(WopplePlayerTest, KeysCountOnlyTheQuestsLevels)
+{
+    Lua("Players[1].Game_Modes.Vevev = { LevelRecords = {} } local records = Players[1].Game_Modes.Vevev.LevelRecords "
+        "for _, key in ipairs({ 0, -1, 61, 1e9, 2^53, 1.5, 'abc', 60 }) do records[key] = { SecretFound = true } end");
+    EXPECT_EQ(ann->GetTotalSecretsFound(), 1u);
+}
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The log lines that begin with "WARNING: ".
+std::vector<std::string> Warnings(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("WARNING: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST_F(WopplePlayerTest, AnOddCardIsRepairedWithOneWarningPerValueAndWrittenBackWithWhatTheGameCanUse)
+{
+    const std::filesystem::path cards = root / "data" / "Wopple Vevev Documents" / "Player Cards";
+    std::filesystem::create_directories(cards);
+    std::ofstream(cards / "Player1.card")
+        << "Player { guid = 4001, Name = 'Ann', Options = { ['game.mode'] = 'NoSuchMode', ['player.picture'] = 7 },\n"
+           "  Game_Modes = {\n"
+           "    Vevev = { currentLevel = 'abc', lastPlayedLevel = 1e9, LevelRecords = {\n"
+           "      [0] = { SecretFound = true }, [-1] = { SecretFound = true }, [61] = { SecretFound = true },\n"
+           "      [1e9] = { SecretFound = true }, [2^53] = { SecretFound = true }, [1.5] = { SecretFound = true },\n"
+           "      abc = { SecretFound = true }, [4] = 'oops',\n"
+           "      [3] = { SecretFound = true, Completed = 'yes', NumberOfButterflies = -2, SecondsTaken = 40 } } },\n"
+           "    Patterns = { Rating = 400,\n"
+           "      LevelRecords = { [12] = { seenIntro = true }, [70] = { seenIntro = true } } },\n"
+           "    Classic = 'oops' },\n"
+           "  Achievements = { wopples = 'lots', jokers = 99, matches = 0/0, noSuch = 3, stamps = 2.5,\n"
+           "    bestScore = 7 },\n"
+           "  Awards = { classic = 1, noSuch = true, cardRush = true } }\n";
+    std::ofstream(cards / "Player2.card")
+        << "Player { guid = 4002, Name = 'Bo', Achievements = 'none', Awards = 5,"
+           " Options = { ['game.mode'] = 12, ['player.picture.custom'] = true },"
+           " Game_Modes = { Vevev = { LevelRecords = 'oops', currentLevel = 0 } } }\n";
+    std::ofstream(cards / "Player3.card")
+        << "Player { guid = 4003, Options = {},"
+           " Game_Modes = { Vevev = { currentLevel = 1e9, lastPlayedLevel = -5 } } }\n";
+    std::ofstream(cards / "Player4.card")
+        << "Player { guid = 4004, Options = {},"
+           " Game_Modes = { Vevev = { currentLevel = 61, lastPlayedLevel = 60 }, Classic = { currentLevel = -5 } } }\n";
+    std::size_t logged = LogText().size();
+    Lua("LoadGameData()");
+
+    const std::string head = "WARNING: On the card of player 1, ";
+    const std::vector<std::string> expected = {
+        head + "Options[\"game.mode\"] = \"NoSuchMode\" is not \"Classic\" or \"Vevev\"; using \"Vevev\".",
+        head + "Options[\"player.picture\"] = 7 is not the name of a picture; using \"female_hs.jpg\".",
+        head + "Game_Modes.Vevev.currentLevel = \"abc\" is not a quest level from 1 to 60; using 1.",
+        head + "Game_Modes.Vevev.lastPlayedLevel = 1000000000 is not 0 (Classic) or a quest level from 1 to 60; "
+               "using 0.",
+        head + "Game_Modes.Vevev.LevelRecords[0] is not the record of a quest level from 1 to 60; it was left out: "
+               "{ SecretFound = true, }",
+        head + "Game_Modes.Vevev.LevelRecords[-1] is not the record of a quest level from 1 to 60; it was left out: "
+               "{ SecretFound = true, }",
+        head + "Game_Modes.Vevev.LevelRecords[61] is not the record of a quest level from 1 to 60; it was left out: "
+               "{ SecretFound = true, }",
+        head + "Game_Modes.Vevev.LevelRecords[1000000000] is not the record of a quest level from 1 to 60; it was "
+               "left out: { SecretFound = true, }",
+        head + "Game_Modes.Vevev.LevelRecords[9007199254740992] is not the record of a quest level from 1 to 60; it "
+               "was left out: { SecretFound = true, }",
+        head + "Game_Modes.Vevev.LevelRecords[1.5] is not the record of a quest level from 1 to 60; it was left out: "
+               "{ SecretFound = true, }",
+        head + "Game_Modes.Vevev.LevelRecords.abc is not the record of a quest level from 1 to 60; it was left out: "
+               "{ SecretFound = true, }",
+        head + "Game_Modes.Vevev.LevelRecords[4] = \"oops\" is not a table; it was left out.",
+        head + "Game_Modes.Vevev.LevelRecords[3].Completed = \"yes\" is not true or false; it was left out.",
+        head + "Game_Modes.Vevev.LevelRecords[3].NumberOfButterflies = -2 is not a whole number from 0 to "
+               "2147483647; it was left out.",
+        head + "Game_Modes.Classic = \"oops\" is not a table; it was left out.",
+        head + "Game_Modes.Patterns is no game mode's table; the introductions it marks seen (level 12) are kept "
+               "beside their records in Game_Modes.Vevev, the rest was left out: { LevelRecords = { [12] = { "
+               "seenIntro = true, }, [70] = { seenIntro = true, }, }, Rating = 400, }",
+        head + "Achievements.wopples = \"lots\" is not a whole number from 0 to 10000000; using 0.",
+        head + "Achievements.jokers = 99 is not a whole number from 0 to 5; using 5.",
+        head + "Achievements.matches = 0/0 is not a whole number from 0 to 10000000; using 0.",
+        head + "Achievements.noSuch = 3 is no statistic of the game; it was left out.",
+        head + "Achievements.stamps = 2.5 is not a whole number from 0 to 12; using 2.",
+        head + "Awards.classic = 1 is not true or false; it was left out.",
+        head + "Awards.noSuch = true is no stamp of the game; it was left out.",
+        "WARNING: On the card of player 2, Options[\"game.mode\"] = 12 is not \"Classic\" or \"Vevev\"; using "
+        "\"Vevev\".",
+        "WARNING: On the card of player 2, Options[\"player.picture.custom\"] = true is not the name of a picture; it "
+        "was left out.",
+        "WARNING: On the card of player 2, Achievements = \"none\" is not a table; it was left out.",
+        "WARNING: On the card of player 2, Awards = 5 is not a table; it was left out.",
+        "WARNING: On the card of player 2, Game_Modes.Vevev.LevelRecords = \"oops\" is not a table; using an empty "
+        "table.",
+        "WARNING: On the card of player 2, Game_Modes.Vevev.currentLevel = 0 is not a quest level from 1 to 60; using "
+        "1.",
+        "WARNING: On the card of player 3, Game_Modes.Vevev.currentLevel = 1000000000 is not a quest level from 1 to "
+        "60; using 1.",
+        "WARNING: On the card of player 3, Game_Modes.Vevev.lastPlayedLevel = -5 is not 0 (Classic) or a quest level "
+        "from 1 to 60; using 0.",
+        "WARNING: On the card of player 4, Game_Modes.Vevev.currentLevel = 61 is not a quest level from 1 to 60; "
+        "using 1.",
+        "WARNING: On the card of player 4, Game_Modes.Classic.currentLevel = -5 is not a quest level from 1 to 60; "
+        "using 1.",
+    };
+    const std::vector<std::string> warnings = Warnings(LogText().substr(logged));
+    for (const std::string& line : expected)
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), line), 1) << line << "\n" << LogText();
+    EXPECT_EQ(warnings.size(), expected.size()) << LogText();
+
+    auto* player = dynamic_cast<WopplePlayer*>(players->GetPlayer(1));
+    ASSERT_NE(player, nullptr);
+    const LuaObject card = player->GetTable();
+    EXPECT_EQ(card["Options"]["game.mode"].GetString(), "Vevev");
+    EXPECT_EQ(card["Options"]["player.picture"].GetString(), "female_hs.jpg");
+    const LuaObject modes = card["Game_Modes"];
+    EXPECT_TRUE(modes["Classic"].IsNil());
+    EXPECT_TRUE(modes["Patterns"].IsNil());
+    EXPECT_EQ(modes["Vevev"]["currentLevel"].GetNumber(), 1);
+    EXPECT_EQ(modes["Vevev"]["lastPlayedLevel"].GetNumber(), 0);
+    std::vector<double> levels;
+    for (LuaTableIterator it(modes["Vevev"]["LevelRecords"]); it; ++it)
+        levels.push_back(it.GetKey().GetNumber());
+    std::sort(levels.begin(), levels.end());
+    EXPECT_EQ(levels, (std::vector<double>{3, 12}));
+    EXPECT_TRUE(player->HasFoundSecret(3));
+    EXPECT_EQ(modes["Vevev"]["LevelRecords"][3]["SecondsTaken"].GetNumber(), 40);
+    EXPECT_TRUE(modes["Vevev"]["LevelRecords"][12]["seenIntro"].GetBoolean());
+    EXPECT_EQ(player->GetTotalSecretsFound(), 1u);
+    EXPECT_EQ(player->GetAchievementLevel("jokers"), 5);
+    EXPECT_EQ(player->GetAchievementLevel("bestScore"), 7);
+    EXPECT_TRUE(player->HasAward("cardRush"));
+    const LuaObject bo = players->GetPlayer(2)->GetTable()["Game_Modes"]["Vevev"];
+    EXPECT_TRUE(bo["LevelRecords"].IsTable());
+    EXPECT_EQ(bo["currentLevel"].GetNumber(), 1);
+    EXPECT_EQ(players->GetPlayer(4)->GetTable()["Game_Modes"]["Vevev"]["lastPlayedLevel"].GetNumber(), 60);
+
+    // Written back, the cards read back without a word.
+    GameDataIO::GetInstance()->SaveAllPlayerData();
+    const std::string written = ReadText(cards / "Player1.card");
+    for (const char* gone : {"NoSuchMode", "abc", "oops", "Patterns", "lots", "noSuch", "1000000000", "0/0", "nan"})
+        EXPECT_EQ(written.find(gone), std::string::npos) << gone << "\n" << written;
+    logged = LogText().size();
+    Lua("LoadGameData()");
+    EXPECT_TRUE(Warnings(LogText().substr(logged)).empty()) << LogText().substr(logged);
+}
