@@ -38,7 +38,8 @@ private:
 
 // The game's player card: name, total score, keys, rank, stars and photo,
 // laid out by the template "DefaultWoppleCardView". The engine card's own
-// fields stay empty; the game's labels are found by name once spawned.
+// fields stay empty but for the mode's name on its ribbon; the game's labels
+// are found by name once spawned.
 class WoppleCardView : public CardView
 {
     VELK_DECLARE_CLASS(WoppleCardView)
@@ -58,6 +59,10 @@ public:
     PlayerPicture* GetPicture() const { return m_Picture; }
 
 private:
+    // The medal of the rank shown and the ribbon of the current game mode;
+    // neither for an empty rank (an empty slot).
+    void ShowRankAndMode(const std::string& rank);
+
     Label* m_NameLabel = nullptr;
     Label* m_ScoreLabel = nullptr;
     Label* m_KeysLabel = nullptr;
