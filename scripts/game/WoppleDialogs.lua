@@ -6,9 +6,11 @@ Resources.GameCompleteTitleFont = Resources.Font:new{ fontName = "LobsterTwo-Bol
 Resources.GameCompleteTextFont = Resources.Font:new{ fontName = "ComicNeue-Bold.otf", fontSize = 22 }
 
 -- A butterfly resting where it is put, flapping now and then: on the dialogs,
--- and every treasure box of the boards.
+-- and every treasure box of the boards. It has its picture from the start:
+-- the dialogs align it by its size as it spawns.
 Resources.StaticButterfly = Resources.Actor:new{
     name = "Butterfly",
+    image = "butterfly1.png",
     wingsOpenImage = "butterfly1.png",
     wingsClosedImage = "butterfly2.png",
     scripts = { "ButterflyStaticFlap" },

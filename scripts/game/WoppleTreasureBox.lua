@@ -10,6 +10,7 @@
 -- centres the picture there.
 Resources.TreasureBoxDefaults = Resources.StaticButterfly:new{
     resource = "StaticButterfly",
+    image = "",
     boxSpecifics = {},
     layer = 5,
     visible = false,
