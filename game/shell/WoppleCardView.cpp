@@ -210,13 +210,20 @@ void WoppleCardView::ReadPlayer()
     }
 }
 
+void WoppleCardView::SetShowRibbon(bool show)
+{
+    m_ShowRibbon = show;
+    ShowRankAndMode(m_ShownRank);
+}
+
 void WoppleCardView::ShowRankAndMode(const std::string& rank)
 {
+    m_ShownRank = rank;
     Actor* ribbon = GetModePicture();
     Actor* medal = GetRankPicture();
     // An empty slot has neither, and a mode of none of the three no ribbon;
     // the engine's refresh names the mode on the ribbon and picks its colour.
-    const bool shown = !rank.empty();
+    const bool shown = m_ShowRibbon && !rank.empty();
     bool knownMode = false;
     const std::string mode = CurrentGameMode();
     if (Config* config = GetConfig())

@@ -57,6 +57,10 @@ public:
     Label* GetRankText() const { return m_RankText; }
     Label* GetStarLabel() const { return m_StarLabel; }
     PlayerPicture* GetPicture() const { return m_Picture; }
+    // Whether the ribbon and the medal may show (on by default); off for
+    // cards laid side by side, where the ribbon would lie over the neighbour.
+    void SetShowRibbon(bool show);
+    bool GetShowRibbon() const { return m_ShowRibbon; }
 
 private:
     // The medal of the rank shown and the ribbon of the current game mode;
@@ -70,4 +74,7 @@ private:
     Label* m_RankText = nullptr;
     Label* m_StarLabel = nullptr;
     PlayerPicture* m_Picture = nullptr;
+    bool m_ShowRibbon = true;
+    // The rank the card last showed; empty for an empty slot.
+    std::string m_ShownRank;
 };

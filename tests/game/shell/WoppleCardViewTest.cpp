@@ -102,6 +102,18 @@ TEST_F(WoppleCardViewTest, TheRankMedalAndTheModeRibbonShowTheCardsPlayer)
     const Rect badge = placed(medal);
     EXPECT_TRUE(badge.x >= tab.x && badge.x + badge.w <= tab.x + tab.w + 4 && badge.y >= tab.y);
 
+    // A card beside another shows neither, whoever its player.
+    card->SetShowRibbon(false);
+    for (Player* player : {static_cast<Player*>(ann), static_cast<Player*>(bo)}) {
+        card->SetPlayer(player);
+        EXPECT_FALSE(medal->IsVisible());
+        EXPECT_FALSE(ribbon->IsVisible());
+        EXPECT_FALSE(card->GetField(CardView::FIELD_MODE)->IsVisible());
+    }
+    card->SetShowRibbon(true);
+    EXPECT_TRUE(medal->IsVisible());
+    EXPECT_TRUE(ribbon->IsVisible());
+
     // An empty slot has neither.
     card->SetPlayer(players->GetPlayer(4));
     EXPECT_FALSE(medal->IsVisible());
