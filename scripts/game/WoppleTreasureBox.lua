@@ -123,10 +123,13 @@ function Scripts.DisplayTreasureBoxes(manager, logic, screen)
     ScriptDelay(200)
 end
 
--- The Classic layout's board: the rows' boxes on the left, clear of the score sign.
+-- The Classic layout's board: the rows' boxes on the left, clear of the score
+-- sign, and the columns' a little lower, so that their butterflies stay inside
+-- the window above the board.
 Resources.ClassicTreasureBoxContainer = Resources.TreasureBoxContainerDefaults:new{
     resource = "TreasureBoxContainerDefaults",
     cellColumnForRowBoxes = 1,
     rowBoxAlignment = "MidLeft",
     rowBoxOffset = { -12, 0 },
+    columnBoxOffset = { 0, 4 },
 }
