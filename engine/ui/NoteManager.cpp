@@ -27,6 +27,9 @@ const char* const kDefaultColour = "White";
 constexpr int kButtonLines = 2;
 const char* const kButtonSetName = "NoteBubbleButtonSet";
 const char* const kCloseBoxName = "BubbleCloseButton";
+// The note's icon, a child of the note: a rebuilt note has lost it, so each
+// showing puts it back.
+const char* const kNoteIconName = "noteIcon";
 
 NoteManager* RequireManager(lua_State* L)
 {
@@ -119,6 +122,8 @@ void NoteManagerClassHook(Class* c)
     member(TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignment), "noteBubbleAlignment");
     member(TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignTo), "noteBubbleAlignTo");
     member(TYPE_POINT, MemberOf(&NoteManager::m_NoteBubbleAlignmentOffset), "noteBubbleAlignmentOffset");
+    member(TYPE_STRING, MemberOf(&NoteManager::m_NoteIcon), "noteIcon");
+    member(TYPE_BOOL, MemberOf(&NoteManager::m_NoteIconOn), "noteIconOn");
 
     auto method = [c](const char* name, lua_CFunction function) {
         c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
@@ -198,8 +203,45 @@ void NoteManager::ShowNoteBubble(const std::string& text, int x, int y, int dire
         if (auto* close = dynamic_cast<Button*>(bubble->FindChild(kCloseBoxName)))
             close->Enable();
     }
+    UpdateNoteIcon();
     bubble->SetVisible(IsVisible());
     PlaceNoteBubble(x, y);
+}
+
+void NoteManager::SetNoteIcon(const std::string& resource)
+{
+    m_NoteIcon = resource;
+    UpdateNoteIcon();
+}
+
+void NoteManager::SetNoteIconOn(bool on)
+{
+    m_NoteIconOn = on;
+    UpdateNoteIcon();
+}
+
+Actor* NoteManager::GetNoteIconActor() const
+{
+    NoteBubble* bubble = GetNoteBubble();
+    return bubble ? bubble->FindChild(kNoteIconName) : nullptr;
+}
+
+void NoteManager::UpdateNoteIcon()
+{
+    NoteBubble* bubble = GetNoteBubble();
+    if (!bubble)
+        return;
+    // Made afresh: the icon of the last note may have been another.
+    if (Actor* old = bubble->FindChild(kNoteIconName))
+        bubble->DestroyChild(old);
+    if (!m_NoteIconOn || m_NoteIcon.empty())
+        return;
+    std::unique_ptr<Object> made(ClassManager::GetInstance()->InstantiateObjectFromResource(m_NoteIcon));
+    auto* icon = dynamic_cast<Actor*>(made.get());
+    VELK_ASSERT_MSG(icon != 0, (boost::format("The note icon \"%1%\" did not make an Actor.") % m_NoteIcon).str());
+    made.release();
+    // Placed by its template, from the note's top left corner.
+    bubble->AddChild(icon, kNoteIconName);
 }
 
 void NoteManager::PlaceNoteBubble(int x, int y)

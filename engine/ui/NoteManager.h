@@ -79,6 +79,15 @@ public:
     void SetNoteBubbleStyle(const std::string& style) { m_NoteBubbleStyle = style; }
     const std::string& GetNoteBubbleStyle() const { return m_NoteBubbleStyle; }
     int GetButtonMode() const { return m_ButtonMode; }
+    // The icon a note wears: the template of an actor ("" for none), put on
+    // every note shown while the icon is on. A note already shown takes the
+    // change at once.
+    void SetNoteIcon(const std::string& resource);
+    const std::string& GetNoteIcon() const { return m_NoteIcon; }
+    void SetNoteIconOn(bool on);
+    bool IsNoteIconOn() const { return m_NoteIconOn; }
+    // The current note's icon; null when it wears none.
+    Actor* GetNoteIconActor() const;
     bool HasAutoCloseTimer() const { return m_AutoCloseTimerSet; }
     std::uint32_t GetAutoCloseTimerID() const { return m_AutoCloseTimerID; }
 
@@ -94,6 +103,8 @@ private:
     // Hides the bubble for the reason given by the button's name.
     void CloseWith(const std::string& buttonName);
     void StopAutoCloseTimer();
+    // Gives the current note the icon the manager asks for, or takes it off.
+    void UpdateNoteIcon();
 
     // Held through its script self, which reads as nothing once it is deleted.
     LuaObject m_NoteBubble;
@@ -103,6 +114,8 @@ private:
     // The picture set of the notes with buttons ("objBubble.<style>.*").
     std::string m_NoteBubbleStyle = "White";
     std::int32_t m_ButtonMode = BUTTONS_ALL;
+    std::string m_NoteIcon;
+    bool m_NoteIconOn = false;
     // Kept for the scripts; the placement does not use them.
     RectAlignment m_NoteBubbleAlignment = RectAlignment::Center;
     RectAlignment m_NoteBubbleAlignTo = RectAlignment::Center;

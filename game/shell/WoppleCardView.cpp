@@ -18,6 +18,15 @@ namespace {
 const char* const kDefaultPicture = "photoPlayer.custom.png";
 // The game card's own frame; the engine card's is too small for a photo.
 const char* const kCardFrame = "bkgWoppleCard.png";
+// The game's card has its photo where the engine card lays its mode ribbon:
+// the ribbon hangs behind its left edge instead, like a bookmark, taller than
+// the card by as much above as below, and the rank medal sits at its top.
+constexpr int kRibbonX = -22;
+constexpr int kRibbonZOrder = -1;
+constexpr int kMedalX = -20;
+constexpr int kMedalY = -6;
+// The mode's name, written up the ribbon, ends this far above its bottom.
+constexpr int kRibbonTextMargin = 8;
 
 bool HasResource(const std::string& name)
 {
@@ -121,11 +130,6 @@ void PlayerPicture::Reload()
 void WoppleCardView::OnPostSpawn()
 {
     CardView::OnPostSpawn();
-    // The game card shows its rank as text, and no game mode.
-    if (Actor* medal = GetRankPicture())
-        medal->SetVisible(false);
-    if (Actor* mode = GetModePicture())
-        mode->SetVisible(false);
     if (HasResource(kCardFrame)) {
         if (Actor* frame = GetBackground()) {
             frame->SetImageFromName(kCardFrame);
@@ -135,6 +139,13 @@ void WoppleCardView::OnPostSpawn()
                     overlay->SetSize(GetWidth(), GetHeight());
         }
     }
+
+    if (Actor* ribbon = GetModePicture()) {
+        ribbon->SetZOrder(kRibbonZOrder);
+        ribbon->SetPosition(kRibbonX, (GetHeight() - ribbon->GetHeight()) / 2);
+    }
+    if (Actor* medal = GetRankPicture())
+        medal->SetPosition(kMedalX, kMedalY);
 
     m_NameLabel = FindLabel<Label>(*this, "playerNameLabel");
     m_ScoreLabel = FindLabel<Label>(*this, "topScoreLabel");
@@ -188,10 +199,59 @@ void WoppleCardView::ReadPlayer()
         show(m_RankLabel, PlainLabelText((boost::format("Rank: %1%") % rank).str()));
         show(m_RankText, "");
         show(m_StarLabel, (boost::format("Stars: %1%") % woppler->GetTotalStars()).str());
+        ShowRankAndMode(rank);
     }
+    if (IsEmptySlot() || !woppler)
+        ShowRankAndMode(std::string());
     if (m_Picture) {
         m_Picture->SetPlayer(player);
         // The defaults give every slot a photo: on an empty one it reads as a player.
         m_Picture->SetVisible(player != nullptr && !IsEmptySlot());
+    }
+}
+
+void WoppleCardView::SetShowRibbon(bool show)
+{
+    m_ShowRibbon = show;
+    ShowRankAndMode(m_ShownRank);
+}
+
+void WoppleCardView::ShowRankAndMode(const std::string& rank)
+{
+    m_ShownRank = rank;
+    Actor* ribbon = GetModePicture();
+    Actor* medal = GetRankPicture();
+    // An empty slot has neither, and a mode of none of the three no ribbon;
+    // the engine's refresh names the mode on the ribbon and picks its colour.
+    const bool shown = m_ShowRibbon && !rank.empty();
+    bool knownMode = false;
+    const std::string mode = CurrentGameMode();
+    if (Config* config = GetConfig())
+        for (int i = 1; i <= 3 && !mode.empty(); ++i) {
+            const Variant named = config->Retrieve((boost::format("GameMode%1%") % i).str());
+            knownMode = knownMode || (named.IsString() && named.ToString() == mode);
+        }
+    RefreshPictures();
+    const bool ribbonShown = shown && knownMode && ribbon && ribbon->GetImage();
+    if (ribbon)
+        ribbon->SetVisible(ribbonShown);
+    if (Label* text = GetField(FIELD_MODE)) {
+        text->SetVisible(ribbonShown);
+        if (ribbon) {
+            const Point<int> drawn = text->GetOverrideOffset();
+            const Image* image = text->GetImage();
+            const int w = image ? static_cast<int>(image->GetSize().w) : 0;
+            const int h = image ? static_cast<int>(image->GetSize().h) : 0;
+            text->SetPosition(ribbon->GetX() + (ribbon->GetWidth() - w) / 2 - drawn.x,
+                              ribbon->GetY() + ribbon->GetHeight() - kRibbonTextMargin - h - drawn.y);
+        }
+    }
+    if (medal) {
+        // The rank the card shows, which the game keeps in the player's own table.
+        const int frame = RankFrame(rank);
+        const Image* image = medal->GetImage();
+        if (image && frame >= 0 && frame < image->GetNumFrames())
+            medal->SetFrame(frame);
+        medal->SetVisible(shown && image);
     }
 }

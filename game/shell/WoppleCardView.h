@@ -38,7 +38,8 @@ private:
 
 // The game's player card: name, total score, keys, rank, stars and photo,
 // laid out by the template "DefaultWoppleCardView". The engine card's own
-// fields stay empty; the game's labels are found by name once spawned.
+// fields stay empty but for the mode's name on its ribbon; the game's labels
+// are found by name once spawned.
 class WoppleCardView : public CardView
 {
     VELK_DECLARE_CLASS(WoppleCardView)
@@ -56,8 +57,16 @@ public:
     Label* GetRankText() const { return m_RankText; }
     Label* GetStarLabel() const { return m_StarLabel; }
     PlayerPicture* GetPicture() const { return m_Picture; }
+    // Whether the ribbon and the medal may show (on by default); off for
+    // cards laid side by side, where the ribbon would lie over the neighbour.
+    void SetShowRibbon(bool show);
+    bool GetShowRibbon() const { return m_ShowRibbon; }
 
 private:
+    // The medal of the rank shown and the ribbon of the current game mode;
+    // neither for an empty rank (an empty slot).
+    void ShowRankAndMode(const std::string& rank);
+
     Label* m_NameLabel = nullptr;
     Label* m_ScoreLabel = nullptr;
     Label* m_KeysLabel = nullptr;
@@ -65,4 +74,7 @@ private:
     Label* m_RankText = nullptr;
     Label* m_StarLabel = nullptr;
     PlayerPicture* m_Picture = nullptr;
+    bool m_ShowRibbon = true;
+    // The rank the card last showed; empty for an empty slot.
+    std::string m_ShownRank;
 };

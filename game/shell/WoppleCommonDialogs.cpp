@@ -3,6 +3,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CardView.h"
+#include "game/shell/WoppleCardView.h"
 
 namespace {
 
@@ -44,10 +45,13 @@ WoppleChooseActivePlayerDialog::WoppleChooseActivePlayerDialog(const std::string
     PlaceChild(*this, "UpdateButton", 188, kButtonRow, "Button.png");
     PlaceChild(*this, "ClearPlayerButton", 326, kButtonRow, "Button.png");
     // The first and third cards sit a little further in, clear of the rope.
+    // Side by side, a card's mode ribbon would lie over its left neighbour.
     int index = 0;
     for (CardView* card : GetCards()) {
         const int extra = (index == 0 || index == 2) ? 24 : 0;
         card->SetPosition(card->GetX() + 31 + extra, card->GetY() + 10);
+        if (auto* game = dynamic_cast<WoppleCardView*>(card))
+            game->SetShowRibbon(false);
         ++index;
     }
 }

@@ -16,6 +16,8 @@ namespace {
 
 void WoppleScreenClassHook(Class*) {}
 
+const char* const kNoteIcon = "FrogNoteIcon";
+
 Player& CurrentPlayer()
 {
     PlayerManager* players = PlayerManager::GetInstance();
@@ -78,6 +80,9 @@ Script* WoppleScreen::StartPointOut(const std::string& scriptName)
 {
     NoteManager* notes = GetNoteManager();
     VELK_ASSERT(notes != nullptr);
+    // The game's tips and tours are the frog's.
+    notes->SetNoteIcon(kNoteIcon);
+    notes->SetNoteIconOn(true);
     Script* script = notes->RunScript(scriptName, "PointOut");
     VELK_ASSERT(script != nullptr);
     notes->AttachObserver(VELK_ACTORSCRIPTFINISHED, this);

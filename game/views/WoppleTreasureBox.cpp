@@ -405,14 +405,6 @@ void WoppleTreasureBoxAnimation::Start()
     ApplyIfTable(*m_Box, m_Box->RetrieveProperty("openedBoxProperties"));
     Log(3, "WoppleTreasureBoxAnimation::Start: %s\n", GetRewardText().c_str());
     const Rect r = m_Box->GetGlobalRect();
-    // The lid goes up where the box stood, even once the rules have hidden the box.
-    const std::string opening = RetrieveStringProperty("openingResource", "");
-    if (!opening.empty() && m_FlashParent)
-        if (auto* lid = dynamic_cast<Actor*>(ClassManager::GetInstance()->InstantiateObjectFromResource(opening))) {
-            m_FlashParent->AddChild(lid);
-            const Point<int> at = m_FlashParent->GlobalToLocal(r.GetCenter());
-            lid->SetPosition(at.x - lid->GetWidth() / 2, at.y - lid->GetHeight() / 2);
-        }
     if (m_FlashParent)
         ShowOutlinedFlashText(GetRewardText(), r.x + r.w / 2, r.y + r.h / 2, kOpeningFlash, m_FlashParent, false, 0);
     Sound::Play(kOpeningSound, false);

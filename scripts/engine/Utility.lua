@@ -1,2 +1,1 @@
--- Shared helpers of the engine's and the game's scripts are defined here; the
--- engine runs this file first, before any other script of the program.
+-- The engine runs this right after Script.lua; the helpers the scripts share live in the engine's other scripts, so it holds none.

@@ -18,6 +18,28 @@ function Scripts.ButterflyFlyingFlap(actor)
     end
 end
 
+-- At rest: wings open, folded now and then for a beat, at a pace of its own so
+-- that no two beat together. A butterfly out of sight keeps the picture it
+-- has: a treasure box's is its closed or opened look.
+function Scripts.ButterflyStaticFlap(actor)
+    while true do
+        if actor.visible then
+            actor.image = actor.wingsOpenImage
+        end
+        ScriptDelay(math.random(1500, 3000))
+        for _ = 1, 2 do
+            if actor.visible then
+                actor.image = actor.wingsClosedImage
+            end
+            ScriptDelay(120)
+            if actor.visible then
+                actor.image = actor.wingsOpenImage
+            end
+            ScriptDelay(120)
+        end
+    end
+end
+
 -- Off over the top of the window, somewhere to the left.
 function Scripts.ButterflyFly(actor)
     SlideAndWait(actor, { math.random(-200, 100), -100 }, math.random(7500, 12500))

@@ -1,2 +1,1 @@
--- The game screen's layout for a Blast game.
--- Filled in as these pieces of the game are built.
+-- The game loads this among its scripts for the layout of a Blast game; the game has no Blast mode, so it holds none.

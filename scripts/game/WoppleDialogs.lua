@@ -5,7 +5,16 @@ Resources.DialogLabelFont = Resources.Font:new{ fontName = "ComicNeue-Bold.otf",
 Resources.GameCompleteTitleFont = Resources.Font:new{ fontName = "LobsterTwo-Bold.otf", fontSize = 40 }
 Resources.GameCompleteTextFont = Resources.Font:new{ fontName = "ComicNeue-Bold.otf", fontSize = 22 }
 
-Resources.StaticButterfly = Resources.Actor:new{ image = "butterfly1.png" }
+-- A butterfly resting where it is put, flapping now and then: on the dialogs,
+-- and every treasure box of the boards. It has its picture from the start:
+-- the dialogs align it by its size as it spawns.
+Resources.StaticButterfly = Resources.Actor:new{
+    name = "Butterfly",
+    image = "butterfly1.png",
+    wingsOpenImage = "butterfly1.png",
+    wingsClosedImage = "butterfly2.png",
+    scripts = { "ButterflyStaticFlap" },
+}
 
 local function HelpDialog(background, ropeOffset, frogOffset, headerOffset, wrapLimit, textOffset)
     return Resources.Dialog:new{

@@ -281,6 +281,21 @@ local function Note(notes)
     return notes:FindChild("NoteBubble", false)
 end
 
+-- The note with its icon, which stands out over its top edge: all of it
+-- must stay in the window. Also where the note lies inside that area.
+local function NoteRect(note)
+    local r = RectOf(note)
+    local icon = note:FindChild("noteIcon", false)
+    if icon == nil or not icon.visible then
+        return r, 0, 0, r[3], r[4]
+    end
+    local i = RectOf(icon)
+    local x, y = math.min(r[1], i[1]), math.min(r[2], i[2])
+    local right = math.max(r[1] + r[3], i[1] + i[3])
+    local bottom = math.max(r[2] + r[4], i[2] + i[4])
+    return { x, y, right - x, bottom - y }, r[1] - x, r[2] - y, r[3], r[4]
+end
+
 -- Shows the note through show(spot, direction) where it fits best.
 local function ShowPlaced(notes, screen, step, spot, show)
     local target = Target(step, screen)
@@ -330,15 +345,17 @@ local function ShowPlaced(notes, screen, step, spot, show)
         -- It may slide along the side its arrow is on, by up to half its
         -- length, so that the arrow still faces the spot: into the window,
         -- and off the numbers it would cover.
-        local r = RectOf(note)
+        local r, inX, inY, noteW, noteH = NoteRect(note)
         local across = direction == BUBBLE_POINT_LEFT or direction == BUBBLE_POINT_RIGHT
         local along = across and 2 or 1
         local length = r[along + 2]
         local limit = across and WindowHeight or WindowWidth
         local places = { math.max(0, math.min(r[along], limit - length)) }
         if clear then
+            -- The note's own edge against the numbers', its icon free to stand over them.
+            local inside = across and inY or inX
             for _, area in ipairs(numbers) do
-                table.insert(places, area[along] + area[along + 2])
+                table.insert(places, area[along] + area[along + 2] - inside)
                 table.insert(places, area[along] - length)
             end
         end
@@ -347,8 +364,10 @@ local function ShowPlaced(notes, screen, step, spot, show)
             local moved = { r[1], r[2], r[3], r[4] }
             moved[along] = place
             local fits = Inside(moved) and math.abs(place - r[along]) <= length / 2
+            -- Only the note keeps off the numbers: its icon may stand over a board's edge.
+            local own = { moved[1] + inX, moved[2] + inY, noteW, noteH }
             for _, area in ipairs(clear and fits and numbers or {}) do
-                if Overlap(moved, area) then
+                if Overlap(own, area) then
                     fits = false
                 end
             end
@@ -360,11 +379,11 @@ local function ShowPlaced(notes, screen, step, spot, show)
             return false
         end
         if best ~= r[along] then
-            local moved = { x = r[1], y = r[2] }
+            local moved = { x = r[1] + inX, y = r[2] + inY }
             if across then
-                moved.y = best
+                moved.y = best + inY
             else
-                moved.x = best
+                moved.x = best + inX
             end
             note.position = moved
         end
@@ -388,9 +407,9 @@ local function ShowPlaced(notes, screen, step, spot, show)
     show(SpotFor(first), first)
     local note = Note(notes)
     if note then
-        local r = RectOf(note)
-        note.position = { x = math.max(0, math.min(r[1], WindowWidth - r[3])),
-                          y = math.max(0, math.min(r[2], WindowHeight - r[4])) }
+        local r, inX, inY = NoteRect(note)
+        note.position = { x = math.max(0, math.min(r[1], WindowWidth - r[3])) + inX,
+                          y = math.max(0, math.min(r[2], WindowHeight - r[4])) + inY }
     end
 end
 

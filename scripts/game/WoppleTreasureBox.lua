@@ -1,49 +1,37 @@
--- Treasure boxes beside the boards' lines: one beside every row, one above
--- every column and one at an end of each diagonal. Completing a line opens
--- its box: the lid flies up, a butterfly flutters out and the box's reward
--- flashes pink. A level names its boxes in "treasureBoxManagerDetails"
--- (IncludeBoxes in the level list); the others stay hidden.
+-- Treasure boxes beside the boards' lines: one beside every row, one by
+-- every column and one at an end of each diagonal, each a butterfly resting
+-- there. Completing a line opens its box: the butterfly is set free and the
+-- box's reward flashes pink. A level names its boxes in
+-- "treasureBoxManagerDetails" (IncludeBoxes in the level list); the others
+-- stay hidden.
 
-Resources.TreasureBoxDefaults = Resources.Actor:new{
-    name = "Butterfly",
-    image = "treasureBoxClosed.png",
-    wingsOpenImage = "butterfly1.png",
-    wingsClosedImage = "butterfly2.png",
+-- Every box: a resting butterfly. It has no picture until the boxes close
+-- after their layout, so each box stands on its anchor and its drawOffset
+-- centres the picture there.
+Resources.TreasureBoxDefaults = Resources.StaticButterfly:new{
+    resource = "StaticButterfly",
+    image = "",
     boxSpecifics = {},
     layer = 5,
     visible = false,
-    isBox = false,
-    closedBoxProperties = { image = "treasureBoxClosed.png" },
-    openedBoxProperties = { image = "treasureBoxOpen.png" },
 }
 
 local function Box(drawOffset)
-    return Resources.TreasureBoxDefaults:new{ resource = "TreasureBoxDefaults", drawOffset = drawOffset }
+    return Resources.TreasureBoxDefaults:new{
+        resource = "TreasureBoxDefaults",
+        drawOffset = drawOffset,
+        closedBoxProperties = { image = "butterfly1.png" },
+        openedBoxProperties = { image = "" },
+        isBox = false,
+    }
 end
 
-Resources.HorizontalTreasureBoxDefaults = Box({ 0, 0 })
-Resources.VerticalTreasureBoxDefaults = Box({ 0, 0 })
-Resources.DiagonalTreasureBoxDefaults = Box({ 0, 0 })
+Resources.HorizontalTreasureBoxDefaults = Box({ -14, -25 })
+Resources.VerticalTreasureBoxDefaults = Box({ -22, -33 })
+Resources.DiagonalTreasureBoxDefaults = Box({ -20, -27 })
 
 Resources.TreasureBoxLootPiece = Resources.Actor:new{ class = "Actor", image = "sparkle_pi.png" }
 Resources.TreasureBoxOpeningFlash = Resources.PinkScoreFlash
-
--- The lid up and the butterfly on its way, where the box stood; it fades.
-Resources.TreasureBoxOpening = Resources.Actor:new{
-    class = "Actor",
-    name = "treasureBoxOpening",
-    image = "treasureBoxOpening.png",
-    layer = 5,
-    zorder = 5,
-    scripts = { "OpenTreasureBox" },
-}
-
-function Scripts.OpenTreasureBox(lid)
-    ScriptDelay(350)
-    lid.image = "treasureBoxOpen.png"
-    FadeAndWait(lid, 0, 500)
-    lid:Destroy()
-end
 
 Resources.TreasureBoxAnimationDefaults = {
     class = "WoppleTreasureBoxAnimation",
@@ -51,22 +39,17 @@ Resources.TreasureBoxAnimationDefaults = {
     lootCount = 5,
     lootCreationInterval = 150,
     lootResourceName = "TreasureBoxLootPiece",
-    openingResource = "TreasureBoxOpening",
     layer = 5,
 }
 
--- Row boxes sit beside the last column, column boxes above the first row,
--- the diagonals' boxes at the top corners.
+-- Row boxes sit on the right edge of the last column, column boxes on the
+-- top edge of the first row, the diagonals' boxes on the board's top corners.
 Resources.TreasureBoxContainerDefaults = Resources.Actor:new{
     class = "WoppleTreasureBoxContainer",
     horizontalBoxDefaults = "HorizontalTreasureBoxDefaults",
     verticalBoxDefaults = "VerticalTreasureBoxDefaults",
     diagonalBoxDefaults = "DiagonalTreasureBoxDefaults",
     openedBoxAnimationDefaults = "TreasureBoxAnimationDefaults",
-    rowBoxOffset = { 20, 0 },
-    columnBoxOffset = { 0, -10 },
-    downwardDiagonalBoxOffset = { -12, -12 },
-    upwardDiagonalBoxOffset = { 12, -12 },
 }
 
 Resources.SevenBySevenTreasureBoxContainerDefaults = Resources.TreasureBoxContainerDefaults:new{
@@ -140,10 +123,13 @@ function Scripts.DisplayTreasureBoxes(manager, logic, screen)
     ScriptDelay(200)
 end
 
--- The Classic layout's board: the rows' boxes on the left, clear of the score sign.
+-- The Classic layout's board: the rows' boxes on the left, clear of the score
+-- sign, and the columns' a little lower, so that their butterflies stay inside
+-- the window above the board.
 Resources.ClassicTreasureBoxContainer = Resources.TreasureBoxContainerDefaults:new{
     resource = "TreasureBoxContainerDefaults",
     cellColumnForRowBoxes = 1,
     rowBoxAlignment = "MidLeft",
     rowBoxOffset = { -12, 0 },
+    columnBoxOffset = { 0, 4 },
 }

@@ -896,8 +896,23 @@ for _, stop in ipairs{
                   end
               end
           end
+          local resting = {}
+          for i = 1, 12 do
+              local box = boxes and boxes:GetTreasureBox(1, i)
+              if box and box.visible then
+                  table.insert(resting, box)
+              end
+          end
           AutoPlayClassic(5)
-          WaitUntil(function() return boxes == nil or boxes:FindChild("treasureBoxOpening", true) ~= nil end)
+          -- The first butterfly set free: its box's reward flashes where it rested.
+          WaitUntil(function()
+              for _, box in ipairs(resting) do
+                  if not box.visible then
+                      return true
+                  end
+              end
+              return boxes == nil
+          end)
           Passes(6)
       end },
 } do

@@ -460,6 +460,45 @@ TEST_F(NoteManagerTest, ScriptsReadAndWriteTheManagersSettings)
     EXPECT_NE(Bubble()->FindChild("BubbleCloseButton"), nullptr);
 }
 
+TEST_F(NoteManagerTest, ANoteWearsTheIconItsTemplatePlacesWhileTheIconIsOn)
+{
+    Lua("Resources.TestNoteIcon = { class = 'Actor', size = { 20, 16 }, position = { 10, -12 }, zorder = 50 }");
+    auto icon = [this]() { return notes->GetNoteIconActor(); };
+    // Off by default: no icon, even with one named.
+    EXPECT_FALSE(notes->IsNoteIconOn());
+    Lua("notes.noteIcon = 'TestNoteIcon'; notes:PointOutWithOkay('Plain', {400, 300}, BUBBLE_POINT_RIGHT)");
+    ASSERT_NE(Bubble(), nullptr);
+    EXPECT_EQ(icon(), nullptr);
+
+    notes->SetNoteIconOn(true);
+    ASSERT_NE(icon(), nullptr) << "a note already shown takes it at once";
+    EXPECT_EQ(icon()->GetParent(), Bubble());
+    // Each later note wears it where its template puts it, from the note's
+    // corner, over the pieces; a new text rebuilds the note and it comes back.
+    Lua("notes:PointOutWithNext('A second note, long enough to take two lines of the bubble', {200, 400}, "
+        "BUBBLE_POINT_LEFT, BUBBLE_ALL_BUTTONS_ON)");
+    ASSERT_NE(icon(), nullptr);
+    const Rect note = Bubble()->GetGlobalRect();
+    const Rect worn = icon()->GetGlobalRect();
+    EXPECT_EQ(Point<int>(worn.x, worn.y), Point<int>(note.x + 10, note.y - 12));
+    EXPECT_EQ(icon()->GetZOrder(), 50);
+    EXPECT_TRUE(icon()->IsVisible());
+    int icons = 0;
+    for (Actor* child : Bubble()->GetChildren())
+        icons += child->GetName() == "noteIcon" ? 1 : 0;
+    EXPECT_EQ(icons, 1);
+
+    // Hidden with its note, and gone from the next note once turned off.
+    notes->HideNoteBubble();
+    EXPECT_FALSE(notes->IsNoteBubbleVisible());
+    Lua("notes.noteIconOn = false; notes:PointOut('Off', {400, 300}, 0)");
+    EXPECT_EQ(icon(), nullptr);
+    // No template named: nothing to wear.
+    notes->SetNoteIcon("");
+    notes->SetNoteIconOn(true);
+    EXPECT_EQ(icon(), nullptr);
+}
+
 TEST_F(NoteManagerTest, AManagerThatGoesFreesItsTimer)
 {
     auto* own = new NoteManager;

@@ -49,6 +49,78 @@ TEST_F(WoppleCardViewTest, ShowsThePlayersFigures)
     EXPECT_EQ(card->GetPicture()->GetPictureName(), "female_hs.jpg");
 }
 
+TEST_F(WoppleCardViewTest, TheRankMedalAndTheModeRibbonShowTheCardsPlayer)
+{
+    WopplePlayer* ann = NamedPlayer(1, "Ann");
+    WopplePlayer* bo = NamedPlayer(2, "Bo");
+    AddScore(ann, 2500000, "Vevev", 5);
+    auto card = Card();
+    Actor* medal = card->GetRankPicture();
+    Actor* ribbon = card->GetModePicture();
+    ASSERT_TRUE(medal && medal->GetImage() && ribbon && ribbon->GetImage());
+    struct Case
+    {
+        Player* player;
+        const char* mode;
+        int medalFrame;
+        int ribbonFrame; // -1: no ribbon
+    };
+    // The mode is the current player's, whoever's card it is.
+    for (const Case& c : {Case{ann, "Vevev", 4, 0}, Case{bo, "Classic", 0, 1}, Case{ann, "Patterns", 4, -1}}) {
+        players->GetCurrentPlayer(1)->GetOptionsTable().SetString("game.mode", c.mode);
+        card->SetPlayer(c.player);
+        EXPECT_TRUE(medal->IsVisible()) << c.mode;
+        EXPECT_EQ(medal->GetFrame(), c.medalFrame) << c.mode;
+        EXPECT_EQ(ribbon->IsVisible(), c.ribbonFrame >= 0) << c.mode;
+        EXPECT_EQ(card->GetField(CardView::FIELD_MODE)->IsVisible(), c.ribbonFrame >= 0) << c.mode;
+        if (c.ribbonFrame >= 0) {
+            EXPECT_EQ(ribbon->GetFrame(), c.ribbonFrame) << c.mode;
+            EXPECT_EQ(card->GetField(CardView::FIELD_MODE)->GetText(), c.mode);
+        }
+    }
+
+    // Behind the card's left edge, sticking out as far above as below, its
+    // name written on it, the medal at its top.
+    players->GetCurrentPlayer(1)->GetOptionsTable().SetString("game.mode", "Vevev");
+    card->SetPlayer(ann);
+    auto placed = [](Actor* a) { return Rect(a->GetX(), a->GetY(), a->GetWidth(), a->GetHeight()); };
+    const Rect face = placed(card->GetBackground());
+    const Rect tab = placed(ribbon);
+    EXPECT_LT(tab.x, 0);
+    EXPECT_GT(tab.x + tab.w, 0);
+    EXPECT_EQ(face.y - tab.y, tab.y + tab.h - (face.y + face.h));
+    EXPECT_LT(ribbon->GetZOrder(), card->GetBackground()->GetZOrder());
+    // Where the turned name is drawn.
+    Label* field = card->GetField(CardView::FIELD_MODE);
+    ASSERT_NE(field->GetImage(), nullptr);
+    const Rect name(field->GetGlobalRect().x + field->GetOverrideOffset().x,
+                    field->GetGlobalRect().y + field->GetOverrideOffset().y,
+                    static_cast<int>(field->GetImage()->GetSize().w), static_cast<int>(field->GetImage()->GetSize().h));
+    const Rect onTab = ribbon->GetGlobalRect();
+    EXPECT_TRUE(name.x >= onTab.x && name.x + name.w <= onTab.x + onTab.w && name.y >= onTab.y &&
+                name.y + name.h <= onTab.y + onTab.h);
+    const Rect badge = placed(medal);
+    EXPECT_TRUE(badge.x >= tab.x && badge.x + badge.w <= tab.x + tab.w + 4 && badge.y >= tab.y);
+
+    // A card beside another shows neither, whoever its player.
+    card->SetShowRibbon(false);
+    for (Player* player : {static_cast<Player*>(ann), static_cast<Player*>(bo)}) {
+        card->SetPlayer(player);
+        EXPECT_FALSE(medal->IsVisible());
+        EXPECT_FALSE(ribbon->IsVisible());
+        EXPECT_FALSE(card->GetField(CardView::FIELD_MODE)->IsVisible());
+    }
+    card->SetShowRibbon(true);
+    EXPECT_TRUE(medal->IsVisible());
+    EXPECT_TRUE(ribbon->IsVisible());
+
+    // An empty slot has neither.
+    card->SetPlayer(players->GetPlayer(4));
+    EXPECT_FALSE(medal->IsVisible());
+    EXPECT_FALSE(ribbon->IsVisible());
+    EXPECT_FALSE(card->GetField(CardView::FIELD_MODE)->IsVisible());
+}
+
 TEST_F(WoppleCardViewTest, ANewPlayerHasNoStarsAndACompletedLevelItsOwn)
 {
     WopplePlayer* cy = NamedPlayer(3, "Cy");

@@ -132,6 +132,53 @@ TEST_F(WoppleScreenTest, TheHelpTourWalksItsStepsForwardAndBack)
     EXPECT_EQ(NoteText(), "");
 }
 
+TEST_F(WoppleScreenTest, TipsAndTheHelpTourWearTheFrogOnTheNotesTopEdgeInsideTheWindow)
+{
+    // Where the frog sits on its note, and that all of it shows.
+    auto expectFrog = [this](const std::string& what) {
+        NoteBubble* bubble = notes->GetNoteBubble();
+        ASSERT_TRUE(bubble && bubble->IsVisible()) << what;
+        Actor* frog = notes->GetNoteIconActor();
+        ASSERT_NE(frog, nullptr) << what;
+        EXPECT_EQ(frog->GetImageName(), "objFrogNote.png") << what;
+        EXPECT_TRUE(frog->IsVisible()) << what;
+        const Rect note = bubble->GetGlobalRect();
+        const Rect worn = frog->GetGlobalRect();
+        EXPECT_EQ(Point<int>(worn.x, worn.y), Point<int>(note.x + 10, note.y - 30)) << what;
+        EXPECT_TRUE(worn.x >= 0 && worn.y >= 0 && worn.x + worn.w <= 800 && worn.y + worn.h <= 600)
+            << what << ": the frog at " << worn.x << ", " << worn.y;
+    };
+    EXPECT_FALSE(notes->IsNoteIconOn());
+    screen->PointOutOneThing("gameIntroduceFeature", "superjoker", -1, -1, false);
+    Passes(2);
+    expectFrog("a tip");
+    // A note beside a spot near the top would fit by itself; it slides down for its frog.
+    screen->PointOutOneThing("gameIntroduceFeature", "bonusTimer", 700, 30, false);
+    Passes(2);
+    expectFrog("a tip at the top");
+    screen->PointOutFormatted("gameIntroduceFeature", "lastSpins", -1, -1, "3", false);
+    Passes(2);
+    expectFrog("a formatted tip");
+    screen->PointOutNoButtonOneThing("gameIntroduceFeature", "waitForReels");
+    Passes(2);
+    expectFrog("a tip without buttons");
+    screen->ClosePointOut("gameIntroduceFeature", "waitForReels");
+    Passes(2);
+
+    // Every page of the tour, whichever screen's.
+    for (const char* section : {"GameScreen", "MenuScreen"}) {
+        const int steps = Eval(std::string("table.getn(HelpScripts.") + section + ")").GetInteger();
+        screen->PointOutScreen(section);
+        for (int i = 1; i <= steps; ++i) {
+            Passes(2);
+            expectFrog(std::string(section) + " page " + std::to_string(i));
+            if (i < steps)
+                Press("nextButton");
+        }
+        Press("closeButton");
+    }
+}
+
 TEST_F(WoppleScreenTest, EveryTipOfEverySectionHasItsTextAndSpot)
 {
     EXPECT_TRUE(Eval(R"((function()

@@ -85,7 +85,8 @@ TEST_F(TreasureBoxTest, OnlyTheLevelsBoxesShowAndTheyStartHidden)
     Actor* row3 = boxes->GetTreasureBox(1, 5);
     EXPECT_TRUE(row3->RetrieveBoolProperty("isBox", false));
     EXPECT_FALSE(row3->IsVisible()) << "the level-start script shows it, not InitBoxes";
-    EXPECT_EQ(row3->GetImageName(), "treasureBoxClosed.png");
+    EXPECT_EQ(row3->GetImageName(), "butterfly1.png") << "a butterfly rests on it";
+    EXPECT_EQ(row3->GetName(), "Butterfly");
     EXPECT_TRUE(boxes->SetBoxVisible(1, 5, true));
     EXPECT_TRUE(row3->IsVisible());
     EXPECT_TRUE(boxes->SetBoxVisible(1, 1, true));
@@ -99,22 +100,35 @@ TEST_F(TreasureBoxTest, OnlyTheLevelsBoxesShowAndTheyStartHidden)
     EXPECT_FALSE(boxes->GetTreasureBox(1, 1)->IsVisible());
 }
 
-TEST_F(TreasureBoxTest, EachBoxIsCentredOnItsCellsAnchorPlusItsOffset)
+TEST_F(TreasureBoxTest, EachBoxStandsOnItsCellsAnchorPlusItsOffsetAndDrawsItsButterflyByItsKind)
 {
-    // Offsets of nothing, to see the anchors themselves.
-    Build("{ boxContainerResources = { { resource = \"TreasureBoxContainerDefaults\", rowBoxOffset = { 0, 0 }, "
-          "columnBoxOffset = { 0, 0 }, downwardDiagonalBoxOffset = { 0, 0 }, upwardDiagonalBoxOffset = { 5, -3 } } } }");
-    auto centre = [](Actor* a) { return a->GetGlobalRect().GetCenter(); };
-    for (int row = 1; row <= 5; ++row) {
+    // The default container; the upward diagonal's offset moved to see it
+    // count, and row 2's box given a picture before its layout, to see a box
+    // with a size centred on its anchor.
+    Build("{ boxContainerResources = { { resource = \"TreasureBoxContainerDefaults\", upwardDiagonalBoxOffset = { 5, -3 } } }, "
+          "boxSpecifics = { { rows = { [2] = { image = \"butterfly2.png\" } } } } }");
+    auto at = [](Actor* a) { return Point<int>(a->GetGlobalRect().x, a->GetGlobalRect().y); };
+    auto drawOffset = [](Actor* a) { return Point<int>(a->RetrieveProperty("drawOffset")); };
+    for (int row : {1, 3, 5}) {
         const Rect last = board->GetCellView(5, row)->GetGlobalRect();
-        EXPECT_EQ(centre(boxes->GetTreasureBox(Line(1, 1, row))), Point<int>(last.x + last.w, last.y + last.h / 2));
+        Actor* box = boxes->GetTreasureBox(Line(1, 1, row));
+        EXPECT_EQ(at(box), Point<int>(last.x + last.w, last.y + last.h / 2)) << "row " << row;
+        EXPECT_EQ(drawOffset(box), Point<int>(-14, -25));
     }
-    const Rect top = board->GetCellView(2, 1)->GetGlobalRect();
-    EXPECT_EQ(centre(boxes->GetTreasureBox(Line(2, 2, 4))), Point<int>(top.x + top.w / 2, top.y));
+    const Rect second = board->GetCellView(5, 2)->GetGlobalRect();
+    EXPECT_EQ(at(boxes->GetTreasureBox(Line(1, 1, 2))), Point<int>(second.x + second.w - 18, second.y + second.h / 2 - 16));
+    for (int column : {1, 4}) {
+        const Rect top = board->GetCellView(column, 1)->GetGlobalRect();
+        Actor* box = boxes->GetTreasureBox(Line(2, column, 3));
+        EXPECT_EQ(at(box), Point<int>(top.x + top.w / 2, top.y)) << "column " << column;
+        EXPECT_EQ(drawOffset(box), Point<int>(-22, -33));
+    }
     const Rect first = board->GetCellView(1, 1)->GetGlobalRect();
-    EXPECT_EQ(centre(boxes->GetTreasureBox(Line(3, 1, 1))), Point<int>(first.x, first.y));
+    EXPECT_EQ(at(boxes->GetTreasureBox(Line(3, 1, 1))), Point<int>(first.x, first.y));
     const Rect corner = board->GetCellView(5, 1)->GetGlobalRect();
-    EXPECT_EQ(centre(boxes->GetTreasureBox(Line(4, 5, 1))), Point<int>(corner.x + corner.w + 5, corner.y - 3));
+    EXPECT_EQ(at(boxes->GetTreasureBox(Line(4, 5, 1))), Point<int>(corner.x + corner.w + 5, corner.y - 3));
+    for (int kind : {3, 4})
+        EXPECT_EQ(drawOffset(boxes->GetTreasureBox(Line(kind, 1, 1))), Point<int>(-20, -27));
 }
 
 TEST_F(TreasureBoxTest, OpeningABoxShowsItsRewardAndTellsItsObserversALittleLater)
@@ -139,8 +153,8 @@ TEST_F(TreasureBoxTest, OpeningABoxShowsItsRewardAndTellsItsObserversALittleLate
         opening->AttachObserver(WOPPLE_TREASUREBOXANIMATIONFINISHED, &observer);
         const std::size_t before = boxes->GetNumChildren();
         opening->Start();
-        EXPECT_EQ(boxes->GetTreasureBox(1, 4)->GetImageName(), "treasureBoxOpen.png");
-        EXPECT_EQ(boxes->GetNumChildren(), before + 2) << "the lid and the flash";
+        EXPECT_EQ(boxes->GetTreasureBox(1, 4)->GetImageName(), "") << "the butterfly is off";
+        EXPECT_EQ(boxes->GetNumChildren(), before + 1) << "the flash";
         Passes(2);
         EXPECT_EQ(observer.finished, 0);
         Passes(4);
@@ -150,7 +164,7 @@ TEST_F(TreasureBoxTest, OpeningABoxShowsItsRewardAndTellsItsObserversALittleLate
         opening->DetachObserver(WOPPLE_TREASUREBOXANIMATIONFINISHED, &observer);
     }
     boxes->CloseAllBoxes();
-    EXPECT_EQ(boxes->GetTreasureBox(1, 4)->GetImageName(), "treasureBoxClosed.png");
+    EXPECT_EQ(boxes->GetTreasureBox(1, 4)->GetImageName(), "butterfly1.png");
 }
 
 TEST_F(TreasureBoxTest, LookUpsCheckTheirBoardAndBoxIndexes)
