@@ -44,7 +44,9 @@ TEST_F(ProgramTest, TwoClassicRoundsFromTheMenuReplayThenQuitBackToTheMenuWithTh
                            "AutoPlay: back on the menu after 2 rounds\n"});
     EXPECT_EQ(output.find("AutoPlay: stuck"), std::string::npos) << output;
 
-    // The first round's score is in the list the second round's end reads.
+    // The first round's score is in the list the second round's end reads,
+    // when it beats the tenth entry: the reels are not seeded, and a poor
+    // round stays out of a list of ten placeholders.
     const std::string over = "AutoPlay: the round is over in ProcessEndGame after spin ";
     const std::size_t first = output.find(over);
     ASSERT_NE(first, std::string::npos);
@@ -53,6 +55,11 @@ TEST_F(ProgramTest, TwoClassicRoundsFromTheMenuReplayThenQuitBackToTheMenuWithTh
     ASSERT_GT(score, 0);
     const std::size_t table = output.find("Current classic high score table:\n", output.find("AutoPlay: ReplayButton"));
     ASSERT_NE(table, std::string::npos);
-    const std::size_t entry = output.find(": " + std::to_string(score) + ", from ", table);
-    EXPECT_NE(entry, std::string::npos) << output.substr(table, 300);
+    const std::size_t tenth = output.find("\n9: ", table);
+    ASSERT_NE(tenth, std::string::npos) << output.substr(table, 300);
+    const long long lowest = std::stoll(output.substr(tenth + 4));
+    const std::size_t end = output.find('\n', tenth + 1);
+    const bool listed = output.substr(table, end - table).find(": " + std::to_string(score) + ", from ") !=
+                        std::string::npos;
+    EXPECT_TRUE(listed || score <= lowest) << "score " << score << "\n" << output.substr(table, 300);
 }

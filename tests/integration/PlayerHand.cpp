@@ -7,6 +7,10 @@
 //   type TEXT   - types the text (letters, digits and spaces)
 //   key NAME    - presses and releases a key by its X keysym name; "alt+o"
 //                 holds Alt around it, "ctrl+7" Control
+//   iconify     - asks the window manager to iconify the window, as its
+//                 title bar's button does
+//   restore     - asks the window manager to make the window the active one,
+//                 as a task bar does, which brings an iconified window back
 // Each command is answered "done <command>" once the X server has it.
 // Usage: PlayerHand WINDOW-ID
 
@@ -68,6 +72,21 @@ void Stroke(Display* display, KeySym sym, bool shift, bool alt, bool ctrl = fals
     Settle(display);
 }
 
+// What a task bar sends: the window manager de-iconifies, raises and focuses it.
+void Activate(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // from a pager, not from an application
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    Settle(display);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +144,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "unknown key %s\n", name.c_str());
             else
                 Stroke(display, sym, false, alt, ctrl);
+        } else if (command == "iconify") {
+            XIconifyWindow(display, window, DefaultScreen(display));
+            Settle(display);
+        } else if (command == "restore") {
+            Activate(display, window);
         } else {
             std::fprintf(stderr, "unknown command: %s\n", line.c_str());
         }

@@ -12,7 +12,10 @@ screen again (over the options, as full screen takes Alt+Return only while a
 dialog shows). The two displays' pictures of the menu must agree. A capture of the whole X screen must hold the
 whole menu, scaled to fit and centred (the same picture as the game's own
 screenshot, scaled), and a real click on the Options button, where the screen
-shows it, must open the options.
+shows it, must open the options. Under openbox the full-screen window is
+iconified (by the window manager, then by the game's own minimise button) and
+restored: while iconified the screen shows no menu, and once restored the
+whole menu again.
 
 Each combination runs on an X display of its own. Exits 77 (skipped) when no
 combination could bring up its display.
@@ -37,6 +40,9 @@ GAME_WIDTH, GAME_HEIGHT = 800, 600
 # two scaling filters agree; a cropped or shifted picture differs by far more.
 COMPARE_WIDTH = 200
 MAX_MEAN_DIFFERENCE = 12.0
+# The full-screen window buttons' first, an 18-pixel square 63 pixels in from
+# the right and 5 down.
+MINIMIZE_BUTTON_CENTRE = (GAME_WIDTH - 63 + 9, 5 + 9)
 
 
 # The program under its console, as the accelerated display's test runs it,
@@ -153,6 +159,62 @@ def check_whole(program, name, width, height, own_path, screen_path):
     return scale, left, top
 
 
+# The full-screen window iconified and brought back, twice: iconified by the
+# window manager, then by the game's own minimise button (which full screen
+# shows at the top right), and each time restored as a task bar does it.
+def iconify_and_restore(program, hand_path, name, width, height, work, pictures):
+    for how in ["manager", "button"]:
+        window = window_id()
+        minimised = "(wParam == SIZE_MINIMIZED) == true"
+        before = program.text().count(minimised)
+        if how == "manager":
+            hand(hand_path, window, "iconify")
+        else:
+            scale, left, top = placement(width, height)[:3]
+            root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+            root_id = next(line.split()[3] for line in root.splitlines() if "Window id:" in line)
+            x, y = MINIMIZE_BUTTON_CENTRE
+            hand(hand_path, root_id, "click %d %d" % (left + round(x * scale), top + round(y * scale)))
+        program.wait_for(minimised, before + 1)
+        iconified_and_back(program, hand_path, window, "%s-%s" % (name, how), width, height, work, pictures)
+
+
+# The screen must show no menu while the window is iconified, and the whole
+# menu again, scaled and centred, once it is restored: drawn again, at the
+# screen's size, by a game that runs on.
+def iconified_and_back(program, hand_path, window, name, width, height, work, pictures):
+    own = Image.open(os.path.join(work, "own.png")).convert("RGB")
+    screen = capture_screen(os.path.join(pictures, name + "-iconified.png"))
+    scale, left, top, shown_width, shown_height = placement(width, height)
+    compare_size = (COMPARE_WIDTH, round(COMPARE_WIDTH * shown_height / shown_width))
+    shown = screen.crop((left, top, left + shown_width, top + shown_height))
+    if mean_difference(shown.resize(compare_size, Image.BILINEAR),
+                       own.resize(compare_size, Image.BILINEAR)) <= MAX_MEAN_DIFFERENCE:
+        fail("%s: the menu still shows while the window is iconified" % name, program.log)
+    restored = "(wParam == SIZE_MINIMIZED) == false"
+    before = program.text().count(restored)
+    hand(hand_path, window, "restore")
+    program.wait_for(restored, before + 1)
+    if program.process.poll() is not None:
+        fail("%s: the program ended when its window was restored" % name, program.log)
+    check_whole(program, name, width, height, os.path.join(work, "own.png"),
+                os.path.join(pictures, name + "-restored.png"))
+
+
+# Plays one command of the player's hand on a window.
+def hand(hand_path, window, command):
+    subprocess.run([hand_path, window], input=command + "\n", stdout=subprocess.DEVNULL, text=True, check=True,
+                   timeout=30)
+
+
+# The game's window, as the window manager knows it.
+def window_id():
+    window = accelerated.window_id()
+    if not window:
+        fail("the game's window cannot be found")
+    return window
+
+
 # One combination on the X display this process runs on.
 def run_one(program_path, hand_path, width, height, accelerated, managed, from_window, pictures):
     name = "%dx%d-%s-%s%s" % (width, height, "accelerated" if accelerated else "software",
@@ -184,6 +246,8 @@ def run_one(program_path, hand_path, width, height, accelerated, managed, from_w
 
         scale, left, top = check_whole(program, name, width, height, os.path.join(work, "own.png"),
                                        os.path.join(pictures, name + ".png"))
+        if managed and not from_window:
+            iconify_and_restore(program, hand_path, name, width, height, work, pictures)
 
         # A real click where the screen shows the Options button opens the options.
         centre = program.ask('(function() local a = Screens.MenuScreen:RecursiveFind("optionsButton") '
