@@ -15,6 +15,11 @@
 #include <cstring>
 #include <map>
 
+#include <boost/format.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Times a pixel operation for the blit statistics, while they are measuring.
@@ -59,24 +64,77 @@ LuaObject DeepCopy(const LuaObject& value, std::map<const void*, LuaObject>& cop
     return copy;
 }
 
-std::string ReadWholeFile(const std::string& path)
+const char* KindOfFile(mode_t mode)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "no regular file";
+}
+
+std::string TooLargeText(const std::string& path, std::uint64_t size)
+{
+    return (boost::format("Not a picture file: \"%1%\" holds %2% bytes, more than the %3% a picture may have") %
+            path % size % Image::kLargestPictureFile).str();
+}
+
+// The bytes of a picture file. Opened without blocking, so that a named pipe
+// fails here instead of waiting for a writer; the descriptor, not the path,
+// is asked what it is, since the path may be replaced in between.
+std::string ReadPictureFile(const std::string& path)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) {
         VELK_THROW(ResourceLoadError,
                    (boost::format("Could not open file: \"%1%\", %2%") % path % std::strerror(errno)).str());
     }
-    std::string bytes;
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    struct Closer
+    {
+        int file;
+        ~Closer() { ::close(file); }
+    } closer{file};
+
+    struct stat info;
+    if (::fstat(file, &info) != 0) {
         VELK_THROW(ResourceLoadError,
                    (boost::format("Could not read file: \"%1%\", %2%") % path % std::strerror(errno)).str());
     }
+    if (!S_ISREG(info.st_mode)) {
+        VELK_THROW(ResourceLoadError,
+                   (boost::format("Not a picture file: \"%1%\" is %2%") % path % KindOfFile(info.st_mode)).str());
+    }
+    const std::size_t cap = Image::kLargestPictureFile;
+    if (static_cast<std::uint64_t>(info.st_size) > cap)
+        VELK_THROW(ResourceLoadError, TooLargeText(path, static_cast<std::uint64_t>(info.st_size)));
+
+    // One byte past the cap tells a file that grew since fstat.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > cap)
+                VELK_THROW(ResourceLoadError, TooLargeText(path, got));
+            bytes.resize(std::min(cap + 1, got * 2));
+        }
+        const ssize_t n = ::read(file, &bytes[got], bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            VELK_THROW(ResourceLoadError,
+                       (boost::format("Could not read file: \"%1%\", %2%") % path % std::strerror(errno)).str());
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
     return bytes;
 }
 
@@ -604,11 +662,16 @@ void Image::RegisterAsResource(const std::string& name)
     RequireResourceCatalog().AddInfo(name, std::move(info));
 }
 
+std::unique_ptr<Image> Image::LoadFromFile(const std::string& path)
+{
+    const std::string bytes = ReadPictureFile(path);
+    return SDLImageLoader::LoadImageA(bytes.data(), bytes.size(), nullptr);
+}
+
 std::unique_ptr<Image> Image::MakeFromFile(const std::string& path)
 {
     try {
-        const std::string bytes = ReadWholeFile(path);
-        return SDLImageLoader::LoadImageA(bytes.data(), bytes.size(), nullptr);
+        return LoadFromFile(path);
     } catch (const Exception& e) {
         LogWrite("WARNING: Image::MakeFromFile failed.\n %s\n", e.GetMessage().c_str());
         return nullptr;

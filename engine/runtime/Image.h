@@ -112,6 +112,14 @@ public:
     void RegisterAsResource(const std::string& name);
     // The picture in the file, or null (with a warning in the log).
     static std::unique_ptr<Image> MakeFromFile(const std::string& path);
+    // The picture in the file; ResourceLoadError, saying what was found, for
+    // anything but a regular file of at most kLargestPictureFile bytes that
+    // decodes. Never waits on a pipe or a device, nor reads past the cap.
+    static std::unique_ptr<Image> LoadFromFile(const std::string& path);
+    // A player's photo from a camera is a few MB (a 12 to 24 megapixel JPEG
+    // holds 3 to 8), and the game shows it at under 100 pixels a side: 8 MiB
+    // takes any such photo and keeps a wrong file from filling the memory.
+    static constexpr std::size_t kLargestPictureFile = std::size_t{8} << 20;
     // The flags an image of this surface takes for its alpha: a surface
     // without an alpha channel is drawn, and copied out, by plain copy.
     static std::uint32_t AlphaFlagsOf(const SDL_Surface* surface);

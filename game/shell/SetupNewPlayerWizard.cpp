@@ -323,25 +323,26 @@ RadioButtonGrid* SetupNewPlayerWizard::GetPictureGrid() const
     return dynamic_cast<RadioButtonGrid*>(Object::FromLuaObject(m_Grid));
 }
 
-std::unique_ptr<Image> SetupNewPlayerWizard::ReadPicture(const std::string& nameOrPath)
+std::unique_ptr<Image> SetupNewPlayerWizard::ReadPicture(const std::string& nameOrPath, std::string& reason)
 {
+    reason.clear();
     if (nameOrPath.empty())
         return nullptr;
     try {
         if (HasResource(nameOrPath))
             return std::make_unique<Image>(nameOrPath);
-    } catch (const Exception& e) {
-        LogWrite("WARNING: SetupNewPlayerWizard: the picture \"%s\" did not load.\n %s\n", nameOrPath.c_str(),
-                 e.GetMessage().c_str());
-        return nullptr;
-    }
-    std::unique_ptr<Image> image = Image::MakeFromFile(nameOrPath);
-    // Filed under its path, as the card files it, so that neither reads it twice.
-    if (image && image->GetSize().w > 0 && image->GetSize().h > 0) {
+        std::unique_ptr<Image> image = Image::LoadFromFile(nameOrPath);
+        if (image->GetSize().w <= 0 || image->GetSize().h <= 0) {
+            reason = "The picture is empty.";
+            return nullptr;
+        }
+        // Filed under its path, as the card files it, so that neither reads it twice.
         image->RegisterAsResource(nameOrPath);
         return image;
+    } catch (const Exception& e) {
+        reason = e.GetMessage();
+        return nullptr;
     }
-    return nullptr;
 }
 
 void SetupNewPlayerWizard::ReloadCustomPhoto()
@@ -353,10 +354,18 @@ void SetupNewPlayerWizard::ReloadCustomPhoto()
     LuaObject options = CurrentOptions();
     LuaObject custom = options.IsTable() ? options["player.picture.custom"] : LuaObject();
     std::string name = custom.IsString() ? custom.GetString() : std::string();
-    std::unique_ptr<Image> image = ReadPicture(name);
+    std::string reason;
+    std::unique_ptr<Image> image = ReadPicture(name, reason);
+    // Said once, not on every click that redraws the choice.
+    if (!image && !name.empty() && name != m_RefusedPhoto) {
+        m_RefusedPhoto = name;
+        LogWrite("WARNING: SetupNewPlayerWizard: the player's own picture \"%s\" could not be read; the default "
+                 "photo is shown.\n %s\n",
+                 name.c_str(), reason.c_str());
+    }
     if (!image) {
         name = kDefaultPicture;
-        image = ReadPicture(name);
+        image = ReadPicture(name, reason);
     }
     if (!image) {
         photo->SetImage(nullptr, std::string());
@@ -401,10 +410,11 @@ void SetupNewPlayerWizard::ShowPictureMessage(bool shown)
 bool SetupNewPlayerWizard::UsePicture(const std::string& path)
 {
     LuaObject options = CurrentOptions();
-    if (!ReadPicture(path)) {
+    std::string reason;
+    if (!ReadPicture(path, reason)) {
         LuaObject kept = options.IsTable() ? options["player.picture"] : LuaObject();
-        LogWrite("WARNING: SetupNewPlayerWizard: the picture \"%s\" could not be read; the player keeps \"%s\".\n",
-                 path.c_str(), kept.IsString() ? kept.GetString().c_str() : "female_hs.jpg");
+        LogWrite("WARNING: SetupNewPlayerWizard: the picture \"%s\" could not be read; the player keeps \"%s\".\n %s\n",
+                 path.c_str(), kept.IsString() ? kept.GetString().c_str() : "female_hs.jpg", reason.c_str());
         ShowPictureMessage(true);
         return false;
     }

@@ -18,8 +18,9 @@ class RadioButtonGrid;
 //
 // "Load" asks the desktop's file chooser for the player's own picture; where
 // there is none, the picture page asks for a path in a box instead. A picture
-// that cannot be read leaves the player's picture as it was and says so on
-// the page.
+// that cannot be read (nor any path that is no regular file of a photo's
+// size, which is refused without being waited on) leaves the player's picture
+// as it was and says so on the page.
 class SetupNewPlayerWizard : public Dialog
 {
     VELK_DECLARE_CLASS(SetupNewPlayerWizard)
@@ -53,8 +54,8 @@ public:
     bool IsPathEntryOpen() const { return m_PathEntryOpen; }
 
 private:
-    // The picture at a resource name or a file path, or null.
-    static std::unique_ptr<Image> ReadPicture(const std::string& nameOrPath);
+    // The picture at a resource name or a file path; null, with why in reason, when it cannot be read.
+    static std::unique_ptr<Image> ReadPicture(const std::string& nameOrPath, std::string& reason);
     void BuildPictureChoice(Actor& page);
     void ReloadCustomPhoto();
     void LoadPicture();
@@ -72,4 +73,6 @@ private:
     LuaObject m_SavedPlayerData;
     LuaObject m_Grid;
     bool m_PathEntryOpen = false;
+    // The player's own picture last found unreadable, already in the log.
+    std::string m_RefusedPhoto;
 };

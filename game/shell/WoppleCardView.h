@@ -9,8 +9,10 @@ class Player;
 
 // The actor showing a player's photo: the option "player.picture" (a picture
 // name or a file path), else "photoPlayer.custom.png". A file that loads is
-// filed as a picture under its path, so the next card finds it at once. With
-// a target size, the photo is zoomed to fill it.
+// filed as a picture under its path, so the next card finds it at once. One
+// that does not (a pipe, a device, a folder, a file too large for a photo:
+// Image::LoadFromFile) shows "photoPlayer.custom.png", and the option keeps
+// its path for a later start. With a target size, the photo is zoomed to fill it.
 class PlayerPicture : public Actor
 {
     VELK_DECLARE_CLASS(PlayerPicture)

@@ -140,6 +140,19 @@ TourStops = {
       before = function(dialog) dialog:SetText("TextBox", "Marina") end },
     { name = "wizard-2-picture", open = function() return StartCommonDialog("EnterName") end,
       before = function(dialog) dialog:ShowPage(2) end },
+    -- A path typed in the box that names no picture file (a device that never ends): refused at once, said on the page.
+    { name = "wizard-2-picture-not-a-file", open = function() return StartCommonDialog("EnterName") end,
+      before = function(dialog)
+          dialog:ShowPage(2)
+          for _, step in ipairs{ "LoadButton", "OpenButton" } do
+              if step == "OpenButton" then dialog:SetText("PathBox", "/dev/zero") end
+              local button = dialog:RecursiveFind(step)
+              button:ManuallyPressButton()
+              button:ManuallyReleaseButton()
+              ScriptBreak()
+              ScriptBreak()
+          end
+      end },
     { name = "wizard-3-how-to-play", open = function() return StartCommonDialog("EnterName") end,
       before = function(dialog) dialog:ShowPage(3) end },
     { name = "wizard-4-spin-and-match", open = function() return StartCommonDialog("EnterName") end,

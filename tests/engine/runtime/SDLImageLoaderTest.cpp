@@ -108,3 +108,28 @@ TEST_F(SDLImageLoaderTest, MakeFromFileGivesAnImageOrNullWithAWarning)
                                        "\", No such file or directory\n"});
     std::filesystem::remove_all(dir);
 }
+
+TEST_F(SDLImageLoaderTest, APictureFileMayHoldUpToTheCapAndNotAByteMore)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velk-images-cap-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "large.png";
+    std::ofstream(file.string()).close();
+    // Sparse: read as zeros, which no decoder takes for a picture.
+    std::filesystem::resize_file(file, Image::kLargestPictureFile);
+    try {
+        Image::LoadFromFile(file.string());
+        ADD_FAILURE() << "zeros are no picture";
+    } catch (const ResourceLoadError& e) {
+        EXPECT_EQ(e.GetMessage().rfind("Could not load image:", 0), 0u) << e.GetMessage();
+    }
+
+    std::filesystem::resize_file(file, Image::kLargestPictureFile + 1);
+    ClearLogCache();
+    EXPECT_EQ(Image::MakeFromFile(file.string()), nullptr);
+    EXPECT_EQ(GetCachedLogLines(),
+              std::vector<std::string>{"WARNING: Image::MakeFromFile failed.\n Not a picture file: \"" + file.string() +
+                                       "\" holds 8388609 bytes, more than the 8388608 a picture may have\n"});
+    std::filesystem::remove_all(dir);
+}

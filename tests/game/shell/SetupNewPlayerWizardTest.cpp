@@ -18,9 +18,97 @@
 #include "game/shell/WoppleCardView.h"
 #include "game/shell/WoppleMenuScreen.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 using namespace gametest;
 
 namespace {
+
+// Ends the run with a failure, rather than letting it hang or fill the
+// memory, when what it guards does not come back within a minute or grows the
+// process past 2 GiB: a picture file that blocks or never ends once held the
+// whole game. A guard let go in time costs nothing.
+class HangGuard
+{
+public:
+    explicit HangGuard(std::string what)
+        : m_Thread([this, what = std::move(what)] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              for (int second = 0; !m_Done; ++second) {
+                  if (second == 60 || ResidentBytes() > (std::uint64_t{2} << 30)) {
+                      std::fprintf(stderr, "FAILED: %s never came back (%d s, %llu MiB)\n", what.c_str(), second,
+                                   static_cast<unsigned long long>(ResidentBytes() >> 20));
+                      std::_Exit(1);
+                  }
+                  m_Released.wait_for(lock, std::chrono::seconds(1), [this] { return m_Done; });
+              }
+          })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Done = true;
+        }
+        m_Released.notify_one();
+        m_Thread.join();
+    }
+
+private:
+    static std::uint64_t ResidentBytes()
+    {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Released;
+    bool m_Done = false;
+    std::thread m_Thread;
+};
+
+// Paths a player may give that name no picture file: each must be refused at
+// once, saying what it found, never waited on or read without end.
+struct UnreadablePicture
+{
+    const char* what;
+    std::string path;
+    // In the warning, saying what was found.
+    std::string found;
+};
+
+std::vector<UnreadablePicture> UnreadablePictures(const std::filesystem::path& root)
+{
+    const std::filesystem::path pipe = root / "pipe.png";
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Sparse: as large as a film, and no disk spent on it.
+    const std::filesystem::path huge = root / "huge.png";
+    std::ofstream(huge.string()).close();
+    std::filesystem::resize_file(huge, std::uintmax_t{8} << 30);
+    const std::filesystem::path folder = root / "folder.png";
+    std::filesystem::create_directories(folder);
+    // Chosen while it was there, gone by the time it is read.
+    const std::filesystem::path gone = root / "gone.png";
+    std::ofstream(gone.string()) << "soon gone";
+    std::filesystem::remove(gone);
+    return {
+        {"a named pipe", pipe.string(), "\"" + pipe.string() + "\" is a named pipe"},
+        {"a device without end", "/dev/zero", "\"/dev/zero\" is a character device"},
+        {"a file past the cap", huge.string(), "\"" + huge.string() + "\" holds 8589934592 bytes"},
+        {"a folder", folder.string(), "\"" + folder.string() + "\" is a folder"},
+        {"a path that vanished", gone.string(), "\"" + gone.string() + "\", No such file or directory"},
+    };
+}
 
 class SetupNewPlayerWizardTest : public GameFixture
 {
@@ -415,6 +503,42 @@ TEST_F(SetupNewPlayerWizardTest, WithoutAFileChooserThePathIsTypedOnThePicturePa
     EXPECT_EQ(wizard->GetCurrentPage(), 3);
 }
 
+TEST_F(SetupNewPlayerWizardTest, APathToNoPictureFileIsRefusedAtOnceAndThePageGoesOn)
+{
+    SetPictureFileChooser(nullptr);
+    ScopedEnvironment nowhere("PATH", (root / "no-programs").string());
+    Options().SetString("player.picture", "male_hs.jpg");
+    SetupNewPlayerWizard* wizard = ShowWizard();
+    ASSERT_NE(wizard, nullptr);
+    Press(*wizard, "NextButton");
+    Press(*wizard, "LoadButton");
+    ASSERT_TRUE(wizard->IsPathEntryOpen());
+    Actor* message = Child(*wizard, "PictureMessage");
+
+    for (const UnreadablePicture& c : UnreadablePictures(root)) {
+        SCOPED_TRACE(c.what);
+        wizard->SetText("PathBox", c.path);
+        {
+            HangGuard guard(std::string("Open on ") + c.what);
+            Press(*wizard, "OpenButton");
+        }
+        EXPECT_TRUE(message->IsVisible());
+        EXPECT_TRUE(wizard->IsPathEntryOpen()) << "the box stays for another try";
+        EXPECT_EQ(Option("player.picture"), "male_hs.jpg");
+        EXPECT_EQ(Option("player.picture.custom"), "(none)");
+        EXPECT_EQ(Child(*wizard, "CustomPhoto")->GetImageName(), "photoPlayer.custom.png");
+        EXPECT_EQ(WarningsAbout("\"" + c.path + "\""), 1);
+        EXPECT_EQ(CountLines(c.found), 1) << LogText();
+    }
+
+    // The page still takes a real picture.
+    wizard->SetText("PathBox", PictureFile());
+    Press(*wizard, "OpenButton");
+    EXPECT_FALSE(wizard->IsPathEntryOpen());
+    EXPECT_FALSE(message->IsVisible());
+    EXPECT_EQ(Option("player.picture"), (root / "me.jpg").string());
+}
+
 TEST_F(SetupNewPlayerWizardTest, TheWizardFromThePlayerChoiceIsInFrontAndTakesTheClick)
 {
     player->GetTable().SetString("Name", "Ada");
@@ -488,6 +612,20 @@ namespace {
 
 class FreshHomeTest : public GameFixture
 {
+protected:
+    // The program started again in the same home: the cards and the settings stay.
+    void StartAgain()
+    {
+        app.reset();
+        SetLogFilePath("");
+        app = std::make_unique<TestWoppleApp>();
+        const std::string program = (root / "Wopple2").string();
+        const char* argv[] = {program.c_str(), "--multiapp", "--keepcwd", "--nopkg", "--noprecache"};
+        app->InitEngine(static_cast<int>(std::size(argv)), argv);
+        app->SetLoopClock(&clock);
+        app->StartLoop();
+        manager = ScreenManager::GetInstance();
+    }
 };
 
 } // namespace
@@ -535,4 +673,35 @@ TEST_F(FreshHomeTest, TheFirstRunSignsThePlayerInWithTheKeysAndTheMenuShowsTheir
     ASSERT_NE(gameCard, nullptr);
     ASSERT_NE(gameCard->GetNameLabel(), nullptr);
     EXPECT_EQ(gameCard->GetNameLabel()->GetText(), "Ana") << "the card shows the name";
+}
+
+TEST_F(FreshHomeTest, ACardNamingNoPictureFileStartsWithTheDefaultPhoto)
+{
+    Start({"--noprecache"}, true);
+    for (const UnreadablePicture& c : UnreadablePictures(root)) {
+        SCOPED_TRACE(c.what);
+        // The card as the game writes it on the way out, naming the file.
+        LuaObject ada = PlayerManager::GetInstance()->GetCurrentPlayer(1)->GetTable();
+        ada.SetString("Name", "Ada");
+        ada["Options"].SetString("player.picture", c.path);
+        StartAgain();
+        {
+            HangGuard guard(std::string("a start with ") + c.what);
+            app->InitGame();
+            Passes(10);
+        }
+        Screen* menu = manager->GetCurrentScreen();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->GetName(), "MenuScreen");
+        EXPECT_EQ(menu->GetStateName(), "Normal");
+        auto* gameCard = dynamic_cast<WoppleCardView*>(dynamic_cast<WoppleMenuScreen*>(menu)->GetCardView());
+        ASSERT_NE(gameCard, nullptr);
+        EXPECT_EQ(gameCard->GetNameLabel()->GetText(), "Ada");
+        EXPECT_EQ(gameCard->GetPicture()->GetPictureName(), "photoPlayer.custom.png");
+        EXPECT_GT(gameCard->GetPicture()->GetWidth(), 0);
+        EXPECT_EQ(CountLines(c.found), 1) << LogText();
+        // The card keeps the path: a picture on a disk that is away shows again once it is back.
+        Player* player = PlayerManager::GetInstance()->GetCurrentPlayer(1);
+        EXPECT_EQ(player->GetOptionsTable()["player.picture"].GetString(), c.path);
+    }
 }
