@@ -1,0 +1,79 @@
+// The end of a run: a round that cannot be recorded ends like any other, and a
+// failure that ends the program keeps the settings and cards that are sound and
+// tells the player, where a desktop can show it, what happened and where the
+// log is.
+
+#include "ProgramFixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+class FatalErrorTest : public ProgramTest
+{
+protected:
+    // A copy of the program in a folder of its own, beside its package, with
+    // the start-up script given.
+    fs::path ProgramWithStartup(const std::string& startup)
+    {
+        fs::path work = root / "work";
+        fs::create_directories(work);
+        fs::copy_file(WOPPLE2_PATH, work / "Wopple2", fs::copy_options::overwrite_existing);
+        if (!fs::exists(fs::symlink_status(work / "WoppleQuest.qil")))
+            fs::create_symlink(fs::path(WOPPLE2_PATH).parent_path() / "WoppleQuest.qil", work / "WoppleQuest.qil");
+        std::ofstream(work / "VelkStartup.lua") << startup;
+        return work / "Wopple2";
+    }
+
+    // The run fails as the main loop starts, after the session changed a setting.
+    fs::path FailingProgram()
+    {
+        return ProgramWithStartup("GlobalApp.onRun = function() Config.music_volume = 0.25 "
+                                  "error('the forced failure') end\n");
+    }
+
+    int RunProgram(const fs::path& program, std::string& output)
+    {
+        Running r = StartProgram(program.string(), {"-w"});
+        return Finish(r, output);
+    }
+
+    // A stand-in for the desktop's dialog program: it writes its arguments,
+    // one a line, beside it, and answers OK.
+    void InstallDialogStandIn(const std::string& name)
+    {
+        fs::create_directories(root / "bin");
+        const fs::path script = root / "bin" / name;
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << ArgsOf(name).string()
+                              << "'\nexit 0\n";
+        chmod(script.c_str(), 0755);
+    }
+    fs::path ArgsOf(const std::string& name) const { return root / (name + ".args"); }
+
+    fs::path Card(int index) const
+    {
+        return Documents() / "Player Cards" / ("Player" + std::to_string(index) + ".card");
+    }
+    fs::path Log() const { return Documents() / "Technical Support Files" / "VelkEngine.log"; }
+};
+
+} // namespace
+
+TEST_F(FatalErrorTest, ARoundForASlotWithoutAPlayerEndsAndTheRunGoesOn)
+{
+    std::string output;
+    // The first run: slot 1's player has no name.
+    const std::string console = "SetCurrentPlayerFromIndex(1, 1)\n"
+                                "Config.music_volume = 0.25\n"
+                                "Debug_StartQuestGame(1)\n"
+                                "Debug_AutoPlay(3, { rounds = 1, quitWhenOver = true, fastClock = true, "
+                                "stallPasses = 900, maxPasses = 30000 })\n";
+    ASSERT_EQ(RunToEnd({"--console", "-w", "--log3"}, console, output), 0) << output;
+    ExpectInOrder(output, {"SetState: ProcessEndGame\n",
+                           "WARNING: A round ended for player slot 1, which has no player; nothing was recorded.\n",
+                           "AutoPlay: back on the ", "writing cfg to: "});
+    EXPECT_EQ(output.find("Cannot find a list with key"), std::string::npos) << output;
+    EXPECT_NE(ReadFile(ConfigFile()).find("music_volume = 0.25"), std::string::npos) << ReadFile(ConfigFile());
+}
