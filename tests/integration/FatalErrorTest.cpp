@@ -77,3 +77,23 @@ TEST_F(FatalErrorTest, ARoundForASlotWithoutAPlayerEndsAndTheRunGoesOn)
     EXPECT_EQ(output.find("Cannot find a list with key"), std::string::npos) << output;
     EXPECT_NE(ReadFile(ConfigFile()).find("music_volume = 0.25"), std::string::npos) << ReadFile(ConfigFile());
 }
+
+TEST_F(FatalErrorTest, AFailureThatEndsTheRunKeepsTheSettingsAndCards)
+{
+    std::string output;
+    EXPECT_EQ(RunProgram(FailingProgram(), output), 1) << output;
+    ExpectInOrder(output, {"the forced failure", "writing cfg to: "});
+    EXPECT_NE(ReadFile(ConfigFile()).find("music_volume = 0.25"), std::string::npos) << output;
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(fs::exists(Card(i))) << i;
+
+    // A failure before the settings were read leaves the file as it was.
+    const std::string settings = ReadFile(ConfigFile());
+    output.clear();
+    EXPECT_EQ(RunProgram(ProgramWithStartup("error('too early')\n"), output), 1) << output;
+    EXPECT_NE(output.find("too early"), std::string::npos) << output;
+    EXPECT_NE(output.find("The settings were not read in whole; the settings file is left as it is.\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(ReadFile(ConfigFile()), settings);
+}
