@@ -97,3 +97,31 @@ TEST_F(FatalErrorTest, AFailureThatEndsTheRunKeepsTheSettingsAndCards)
         << output;
     EXPECT_EQ(ReadFile(ConfigFile()), settings);
 }
+
+TEST_F(FatalErrorTest, AFailureThatEndsTheRunIsShownWhereADisplayIsAtHand)
+{
+    InstallDialogStandIn("zenity");
+    const fs::path program = FailingProgram();
+    const std::string path = (root / "bin").string() + ":" + std::getenv("PATH");
+    std::string output;
+
+    // Headless, with a display named but the dummy driver: the report goes to
+    // the log and standard error only.
+    environment = {{"PATH", path}, {"DISPLAY", ":97"}};
+    EXPECT_EQ(RunProgram(program, output), 1) << output;
+    EXPECT_FALSE(fs::exists(ArgsOf("zenity")));
+
+    environment = {{"PATH", path}, {"WAYLAND_DISPLAY", "wayland-97"}, {"SDL_VIDEODRIVER", "offscreen"}};
+    output.clear();
+    EXPECT_EQ(RunProgram(program, output), 1) << output;
+    EXPECT_NE(output.find("the forced failure"), std::string::npos) << output;
+    // Lua shortens the long path of the script in its message.
+    const std::string shown = ReadFile(ArgsOf("zenity"));
+    const std::string head = "--error\n--no-markup\n--title=Wopple Vevev\n--text=Wopple Vevev ran into an error it "
+                             "could not recover from and had to close.\n\n";
+    const std::string tail =
+        "/VelkStartup.lua:1: the forced failure\n\nThe whole report is in the log:\n" + Log().string() + "\n";
+    EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
+    ASSERT_GE(shown.size(), tail.size()) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
+}
