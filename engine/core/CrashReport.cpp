@@ -32,8 +32,8 @@ std::string TemporaryFolder()
     return (tmp && *tmp) ? tmp : "/tmp";
 }
 
-// The log lines held in memory, in a new temporary file named by the system
-// with the prefix "LOG"; empty on any failure.
+} // namespace
+
 std::string WriteCachedLogToTemporaryFile()
 {
     std::string path = TemporaryFolder() + "/LOGXXXXXX";
@@ -56,15 +56,14 @@ std::string WriteCachedLogToTemporaryFile()
     return path;
 }
 
-} // namespace
-
 void ReportException(const Exception& exception)
 {
     std::string report = exception.GetReport();
     LogWrite("%s\n", report.c_str());
     CrashReporter& reporter = Reporter();
     if (!IsCrashReporterInstalled()) {
-        // No message box here: the report goes to standard error for the player.
+        // Standard error here; the program's entry shows a failure that ends
+        // the run in the desktop's message box as well.
         std::fprintf(stderr, "%s\n", report.c_str());
         std::fflush(stderr);
         return;
@@ -92,6 +91,31 @@ void ReportCurrentException()
         std::fputs("Unexpected exception; it could not be described.\n", stderr);
     }
     std::fflush(stderr);
+}
+
+std::string CurrentExceptionSummary()
+{
+    constexpr std::size_t kLongest = 300;
+    try {
+        std::string message = CurrentExceptionMessage();
+        std::size_t end = message.find_last_not_of(" \t\r\n");
+        message.erase(end == std::string::npos ? 0 : end + 1);
+        std::size_t paragraph = message.rfind("\n\n");
+        if (paragraph != std::string::npos)
+            message.erase(0, paragraph + 2);
+        if (message.empty())
+            message = "An exception of type " + CurrentExceptionTypeName() + ".";
+        if (message.size() > kLongest) {
+            // Cut between characters, not inside one.
+            std::size_t cut = kLongest - 3;
+            while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+                --cut;
+            message = message.substr(0, cut) + "...";
+        }
+        return message;
+    } catch (...) {
+        return "An unexpected error.";
+    }
 }
 
 void InstallCrashReporter(int argc, const char* const* argv, const std::string& appName, bool extraInfo)

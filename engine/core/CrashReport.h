@@ -16,6 +16,16 @@ void ReportException(const Exception& exception);
 // standard error. Never throws.
 void ReportCurrentException();
 
+// Inside a catch block: what happened, in short, for a message to the player:
+// the last paragraph of the exception's message (a script failure's own words
+// come last, after where it happened), at most 300 characters. Never throws.
+std::string CurrentExceptionSummary();
+
+// The log lines held in memory (the log file is not made yet) in a new
+// temporary file named by the system with the prefix "LOG"; its path, or
+// empty text on any failure.
+std::string WriteCachedLogToTemporaryFile();
+
 // Called once by the program's entry before anything else. Skipped when an
 // argument after the program's own path is "--disableCrashRpt" (any case) or
 // when the crash-report library cannot be loaded.

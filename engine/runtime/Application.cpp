@@ -740,13 +740,14 @@ void Application::ReadConfig()
     m_Config->DoFile(m_ConfigFile);
     if (RetrieveBoolProperty("overrideHWAccelInConfig", false)) {
         m_Config->SetBool("use_3d_acceleration", m_HWAccelEnabled);
-        return;
+    } else {
+        Variant stored = m_Config->Retrieve("use_3d_acceleration");
+        if (stored.IsBool())
+            ApplyBoolProperty("enableHWAccel", stored.ToBool());
+        else
+            m_Config->SetBool("use_3d_acceleration", m_HWAccelEnabled);
     }
-    Variant stored = m_Config->Retrieve("use_3d_acceleration");
-    if (stored.IsBool())
-        ApplyBoolProperty("enableHWAccel", stored.ToBool());
-    else
-        m_Config->SetBool("use_3d_acceleration", m_HWAccelEnabled);
+    m_ConfigRead = true;
 }
 
 void Application::WriteConfig()
@@ -754,6 +755,20 @@ void Application::WriteConfig()
     VELK_ASSERT(!m_ConfigFile.empty());
     if (m_Config)
         m_Config->Write(m_ConfigFile);
+}
+
+void Application::SaveSettingsAfterFailure()
+{
+    try {
+        if (!m_ConfigRead || !m_Config) {
+            LogWrite("The settings were not read in whole; the settings file is left as it is.\n");
+            return;
+        }
+        WriteConfig();
+    } catch (...) {
+        LogWrite("WARNING: The settings could not be saved after the failure: %s\n",
+                 CurrentExceptionMessage().c_str());
+    }
 }
 
 void Application::FallBackToSoftwareDisplay()

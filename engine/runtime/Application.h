@@ -153,6 +153,11 @@ public:
     bool HasArg(const std::string& text) const;
     void ReadConfig();
     void WriteConfig();
+    // After a failure that ends the run: writes the settings when they were
+    // read in whole (else the file on disk is the sounder copy). A failure of
+    // the save itself is a "WARNING: " line; never throws. The cards follow in
+    // the destructor, as at every end.
+    void SaveSettingsAfterFailure();
     void EnableHWAccel(bool enable);
     bool IsHWAccelEnabled() const { return m_HWAccelEnabled; }
     // The accelerated display gave up during play: the window is made again
@@ -299,6 +304,8 @@ protected:
     uint32_t m_Flags = 0;
     int m_LogLevel = 2;
     bool m_Running = false;
+    // The settings file and its defaults were read through to the end.
+    bool m_ConfigRead = false;
     bool m_Paused = false;
     bool m_LastPaused = false;
     bool m_SlowMode = false;

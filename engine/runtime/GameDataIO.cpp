@@ -218,6 +218,12 @@ void GameDataIO::SaveAllPlayerData()
     for (int i = 1; i <= count; ++i) {
         std::string path = PlayerCardPath(folder, i);
         LuaObject table = playerTables[i];
+        if (!table.IsTable()) {
+            // Written as it is, it would make a card that cannot be read back.
+            LogWrite("WARNING: Player #%d is no player table; its card \"%s\" is left as it was.\n", i,
+                     path.c_str());
+            continue;
+        }
         try {
             serialize(table, path, "Player ");
             Log(3, "\tSaved player #%d (\"%s\") to path \"%s\".\n", i, NameForLog(table).c_str(), path.c_str());

@@ -140,6 +140,14 @@ void TopRecordsManager::ResetLists()
 
 TopRecordsList* TopRecordsManager::GetList(const std::string& key)
 {
+    TopRecordsList* list = FindList(key);
+    if (!list)
+        VELK_ASSERT_MSG(false, (boost::format("Cannot find a list with key \"%1%\"") % key).str());
+    return list;
+}
+
+TopRecordsList* TopRecordsManager::FindList(const std::string& key)
+{
     auto cached = m_Keys.find(key);
     if (cached != m_Keys.end()) {
         if (cached->second->MatchesKey(key))
@@ -152,7 +160,6 @@ TopRecordsList* TopRecordsManager::GetList(const std::string& key)
             return list.get();
         }
     }
-    VELK_ASSERT_MSG(false, (boost::format("Cannot find a list with key \"%1%\"") % key).str());
     return nullptr;
 }
 

@@ -131,6 +131,9 @@ public:
     void ResetLists();
     // The list answering to the key; an assertion failure when none does.
     TopRecordsList* GetList(const std::string& key);
+    // The same look-up for callers that can do without the list: null when
+    // none answers.
+    TopRecordsList* FindList(const std::string& key);
     // Appends every list, in the order added.
     void GetLists(std::vector<TopRecordsList*>& lists) const;
 

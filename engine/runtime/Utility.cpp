@@ -4,11 +4,13 @@
 
 #include "engine/runtime/FileVersion.h"
 
+#include "engine/core/CrashReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/LuaSerializer.h"
 #include "engine/core/Object.h"
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/core/VelkLuaState.h"
+#include "platform/os/DesktopDialog.h"
 #include "platform/os/FileChooser.h"
 #include "platform/os/Folders.h"
 #include "platform/os/SystemInfo.h"
@@ -418,6 +420,31 @@ bool CanChoosePictureFile()
 void SetPictureFileChooser(std::function<std::string()> chooser)
 {
     g_PictureFileChooser = std::move(chooser);
+}
+
+// ---- Fatal errors ----
+
+std::string FatalErrorMessageText(const std::string& productName, const std::string& whatHappened,
+                                  const std::string& logPath)
+{
+    return productName + " ran into an error it could not recover from and had to close.\n\n" + whatHappened +
+           "\n\n" +
+           (logPath.empty() ? std::string("The log could not be written; the whole report went to standard error.")
+                            : "The whole report is in the log:\n" + logPath);
+}
+
+void ShowFatalErrorMessage(const std::string& productName, const std::string& whatHappened)
+{
+    try {
+        // Before the log file is made its lines are only in memory.
+        std::string logPath = GetLogFilePath();
+        if (logPath.empty())
+            logPath = WriteCachedLogToTemporaryFile();
+        ShowErrorMessageBox(productName, FatalErrorMessageText(productName, whatHappened, logPath),
+                            kFatalErrorMessageSeconds);
+    } catch (...) {
+        // The report is in the log already; the message is a courtesy.
+    }
 }
 
 // ---- Start-up log ----

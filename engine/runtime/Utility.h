@@ -138,6 +138,26 @@ bool CanChoosePictureFile();
 // Tests answer for the desktop's dialog; an empty function puts it back.
 void SetPictureFileChooser(std::function<std::string()> chooser);
 
+// ---- Fatal errors ----
+
+// How long the message of a fatal error waits for the player before the
+// program ends anyway, so that an unattended run with a display never hangs.
+inline constexpr int kFatalErrorMessageSeconds = 120;
+
+// The message that tells the player the program had to close: what happened,
+// and where the log with the whole report is (or that it went to standard
+// error, without a log path).
+std::string FatalErrorMessageText(const std::string& productName, const std::string& whatHappened,
+                                  const std::string& logPath);
+// Shows that message in the desktop's message box (zenity, else kdialog, else
+// xmessage) and waits for it; with none of them installed the report in the
+// log and on standard error is all. Before the log file exists, the lines held
+// in memory are written to a temporary "LOG" file for the message to name.
+// For the program's entry, after the application has gone, when a display was
+// at hand as the program started (IsDisplayAtHand then: the program sets
+// SDL_VIDEODRIVER itself as it brings its display up). Never throws.
+void ShowFatalErrorMessage(const std::string& productName, const std::string& whatHappened);
+
 // ---- Start-up log ----
 
 // Writes the operating system's names and the memory figures to the log.

@@ -47,13 +47,7 @@ std::int32_t IntegerOr(const LuaObject& value, std::int32_t otherwise)
 TopRecordsList* FindTopList(const std::string& key)
 {
     TopRecordsManager* manager = TopRecordsManager::GetInstance();
-    std::vector<TopRecordsList*> lists;
-    if (manager)
-        manager->GetLists(lists);
-    for (TopRecordsList* list : lists)
-        if (list->MatchesKey(key))
-            return list;
-    return nullptr;
+    return manager ? manager->FindList(key) : nullptr;
 }
 
 // The player's best score of a quest level, 0 without one.

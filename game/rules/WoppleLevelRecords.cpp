@@ -84,6 +84,12 @@ void WoppleOldSchoolBaseLogic::RecordLevelResult(bool completed, int level, std:
         LogWrite("WARNING: A round ended with no current player; nothing was recorded.\n");
         return;
     }
+    if (player->IsUnused()) {
+        // A slot without a player (no name) has no list to rank in: its score
+        // would only stand nameless in the shared lists.
+        LogWrite("WARNING: A round ended for player slot 1, which has no player; nothing was recorded.\n");
+        return;
+    }
     const LuaObject modeName = player->GetOptionsTable()["game.mode"];
     const std::string mode = modeName.IsString() ? modeName.GetString() : std::string();
 

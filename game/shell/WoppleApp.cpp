@@ -85,7 +85,7 @@ const char* const kFirstScreen = "SplashScreen";
 
 } // namespace
 
-WoppleApp::WoppleApp() : Application("WoppleQuest", "Wopple Vevev", AppCodeFromString("WPL2"), 800, 600)
+WoppleApp::WoppleApp() : Application("WoppleQuest", kProductName, AppCodeFromString("WPL2"), 800, 600)
 {
     SetSiteConfigFile("site.cfg");
     TrySetWindowIcon(101);

@@ -10,6 +10,9 @@ class WoppleGameLogicManager;
 class WoppleApp : public Application
 {
 public:
+    // The game's name as the player sees it: window, folders, messages.
+    static constexpr const char* kProductName = "Wopple Vevev";
+
     WoppleApp();
 
     void InitEngine(int argc, const char* const* argv) override;

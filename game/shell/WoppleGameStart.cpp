@@ -116,9 +116,19 @@ int SumOverBoxes(int level, F count)
     return sum;
 }
 
+// As the menu does before a start: the end of the round, the end-level dialog
+// and the map read the records of the player's chosen mode.
+void ChooseGameMode(const char* mode)
+{
+    PlayerManager* players = PlayerManager::GetInstance();
+    if (Player* player = players ? players->GetCurrentPlayer(1) : nullptr)
+        player->GetOptionsTable().SetString("game.mode", mode);
+}
+
 int Script_Debug_StartClassicGame(lua_State* L)
 {
     return CallBoundMember(L, []() -> int {
+        ChooseGameMode("Classic");
         StartClassicGame();
         return 0;
     });
@@ -127,6 +137,7 @@ int Script_Debug_StartClassicGame(lua_State* L)
 int Script_Debug_StartQuestGame(lua_State* L)
 {
     return CallBoundMember(L, [L]() -> int {
+        ChooseGameMode("Vevev");
         // Only a real integer picks the level; "5" is no level.
         int level = 0;
         if (lua_gettop(L) >= 1 && lua_type(L, 1) == LUA_TNUMBER) {

@@ -136,11 +136,17 @@ unsigned WopplePlayer::GetTotalSecretsFound() const
 
 // ---------------------------------------------------------------- scores and stars
 
+TopRecordsList* WopplePlayer::FindLevelList(int level) const
+{
+    TopRecordsManager* manager = TopRecordsManager::GetInstance();
+    VELK_ASSERT(manager != 0);
+    return manager->FindList(PlayerLevelListKey(GetTable()["guid"].GetInteger(), kQuestMode, level));
+}
+
 std::int64_t WopplePlayer::GetBestLevelScore(int level) const
 {
-    TopRecordsList* list =
-        TopRecordsManager::GetInstance()->GetList(PlayerLevelListKey(GetTable()["guid"].GetInteger(), kQuestMode, level));
-    if (list->GetNumRecords() == 0)
+    TopRecordsList* list = FindLevelList(level);
+    if (!list || list->GetNumRecords() == 0)
         return 0;
     return TruncateToInt64(list->GetRecord(0).GetTable()["gameScore"].GetNumber());
 }
@@ -217,9 +223,8 @@ bool WopplePlayer::HasPlayedLevel(int level) const
 {
     if (level == 0)
         return false;
-    return TopRecordsManager::GetInstance()
-               ->GetList(PlayerLevelListKey(GetTable()["guid"].GetInteger(), kQuestMode, level))
-               ->GetNumRecords() > 0;
+    TopRecordsList* list = FindLevelList(level);
+    return list && list->GetNumRecords() > 0;
 }
 
 // ---------------------------------------------------------------- awards

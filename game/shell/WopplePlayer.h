@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class TopRecordsList;
+
 // The game's player: quest progress, stars, achievement statistics and the
 // awards ("stamps") they earn. It keeps nothing of its own; every value lives
 // in the player's table (saved as the card) and in the score records.
@@ -52,9 +54,11 @@ public:
     bool GetStarStatus(int level, int star) const;
     // Stars held over all quest levels; an assertion failure for an empty slot.
     int GetTotalStars() const;
-    // The player's best quest score of the level: 0 without records.
+    // The player's best quest score of the level: 0 without records, and for
+    // a slot without a player, whose lists answer to no key.
     std::int64_t GetBestLevelScore(int level) const;
-    // At least one score record of the quest level; false for level 0.
+    // At least one score record of the quest level; false for level 0 and for
+    // a slot without a player.
     bool HasPlayedLevel(int level) const;
 
     // Held only when "Awards"[key] is the boolean true.
@@ -85,4 +89,7 @@ public:
 private:
     // The quest's "LevelRecords", or nil; made by nothing that only reads.
     LuaObject FindLevelRecords() const;
+    // The player's list of quest scores of the level, or null when none
+    // answers (the slot has no player, or the level is not a quest level).
+    TopRecordsList* FindLevelList(int level) const;
 };

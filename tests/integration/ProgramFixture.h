@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -65,6 +66,12 @@ protected:
             // screen wrapper outlives SDL_Quit.
             setenv("ASAN_OPTIONS", "fast_unwind_on_malloc=0", 1);
             setenv("LSAN_OPTIONS", "suppressions=" SDL_SUPPRESSIONS_PATH, 1);
+            for (const auto& [name, value] : environment) {
+                if (value.empty())
+                    unsetenv(name.c_str());
+                else
+                    setenv(name.c_str(), value.c_str(), 1);
+            }
             if (!folder.empty() && chdir(folder.c_str()) != 0)
                 _exit(126);
             std::vector<char*> argv;
@@ -135,4 +142,7 @@ protected:
     fs::path ConfigFile() const { return root / "config" / "quillfen" / "Wopple Vevev" / "WoppleQuest.cfg"; }
 
     fs::path root;
+    // Set in the program's environment over the headless defaults; an empty
+    // value removes the variable.
+    std::vector<std::pair<std::string, std::string>> environment;
 };

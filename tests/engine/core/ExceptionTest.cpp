@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -276,4 +277,26 @@ TEST_F(CrashReportTest, TheEntryReportsEveryKindOfExceptionOnStandardErrorAndInT
     std::string logLine;
     EXPECT_EQ(ReportedFor([&] { throw e; }, logLine), e.GetReport() + "\n");
     EXPECT_EQ(logLine, e.GetReport() + "\n");
+}
+
+TEST_F(CrashReportTest, TheSummaryForThePlayerIsTheLastParagraphCutShort)
+{
+    auto summaryOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (...) {
+            return CurrentExceptionSummary();
+        }
+        return std::string("nothing thrown");
+    };
+    // The script's own words come after where it failed.
+    const std::string lua = "LuaExceptionInfo:\n\nCompile Date: d\nOrigin: f.cpp:1\n\nstartup.lua:1: it broke\n";
+    EXPECT_EQ(summaryOf([&] { throw Exception("f.cpp", 1, "F", "d", "t", lua); }), "startup.lua:1: it broke");
+    EXPECT_EQ(summaryOf([] { throw Exception("f.cpp", 1, "F", "d", "t", "Assertion failed: (x)\nMessage: y"); }),
+              "Assertion failed: (x)\nMessage: y");
+    EXPECT_EQ(summaryOf([] { throw 7; }), "an exception of type int");
+    EXPECT_EQ(summaryOf([] { throw Exception("f.cpp", 1, "F", "d", "t", "\n\n"); }), "An exception of type Exception.");
+    // Cut between characters: "é" is two bytes, the 297th and 298th.
+    const std::string cut = summaryOf([] { throw std::runtime_error(std::string(296, 'a') + "\xC3\xA9" + "tail"); });
+    EXPECT_EQ(cut, std::string(296, 'a') + "...");
 }

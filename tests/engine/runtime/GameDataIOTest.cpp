@@ -262,3 +262,17 @@ TEST_F(PlayerCardsTest, ACardThatCannotBeWrittenKeepsItsOldFileAndTheOthersAreWr
               "Assertion failed: (folder.IsString() && !folder.GetString().empty())\nMessage: Paths.PlayerData must "
               "name the folder of player cards.");
 }
+
+TEST_F(PlayerCardsTest, AnEntryOfPlayersThatIsNoTableKeepsItsCard)
+{
+    // As a failing script can leave it before the program's last save.
+    WriteTextFile(CardPath(1), kGoodCard);
+    Load();
+    Run("Players[1] = 'scribbled over'");
+    io->SaveAllPlayerData();
+    EXPECT_EQ(ReadTextFile(CardPath(1)), kGoodCard);
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_TRUE(std::filesystem::exists(CardPath(i))) << i;
+    EXPECT_EQ(CountInLog("WARNING: Player #1 is no player table; its card \"" + CardPath(1) + "\" is left as it was.\n"),
+              1);
+}

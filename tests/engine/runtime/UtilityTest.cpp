@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "platform/os/DesktopDialog.h"
 #include "platform/os/SystemInfo.h"
 #include "engine/core/VelkLuaState.h"
 #include "support/FakeCoreHost.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sys/stat.h>
@@ -520,6 +522,83 @@ TEST_F(UtilityDialogTest, APictureCanBeChosenOnlyWithAChooserOrAStandIn)
     EXPECT_EQ(ChoosePictureFile(), "/stand/in.png");
     SetPictureFileChooser(nullptr);
     EXPECT_FALSE(CanChoosePictureFile());
+}
+
+// ---- Fatal errors ----
+
+TEST_F(UtilityDialogTest, AFatalErrorIsShownByTheFirstDesktopDialogInstalled)
+{
+    SetLogFilePath("/logs/VelkEngine.log");
+    const std::string text = "Wopple Vevev ran into an error it could not recover from and had to close.\n\n"
+                             "it broke\n\nThe whole report is in the log:\n/logs/VelkEngine.log";
+    const struct
+    {
+        const char* program;
+        std::string arguments;
+    } cases[] = {
+        {"xmessage", "-center\n-title\nWopple Vevev\n-buttons\nOK:0\n-default\nOK\n" + text + "\n"},
+        {"kdialog", "--title\nWopple Vevev\n--error\n" + text + "\n"},
+        {"zenity", "--error\n--no-markup\n--title=Wopple Vevev\n--text=" + text + "\n"},
+    };
+    // Each joins the ones before and, being preferred, is the one that shows it.
+    for (const auto& c : cases) {
+        InstallChooser(c.program, "", 0);
+        ShowFatalErrorMessage("Wopple Vevev", "it broke");
+        EXPECT_EQ(ReadTextFile(ArgsOf(c.program)), c.arguments) << c.program;
+        for (const char* other : {"xmessage", "kdialog", "zenity"})
+            std::remove(ArgsOf(other).c_str());
+    }
+    SetLogFilePath("");
+    // Shown, the display is left alone: the game's window is gone by then.
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(UtilityDialogTest, BeforeTheLogFileIsMadeTheMessageNamesACopyOfTheLinesSoFar)
+{
+    ScopedEnvironment tmp("TMPDIR", temp.Path());
+    ClearLogCache();
+    LogWrite("an early line\n");
+    InstallChooser("zenity", "", 0);
+    ShowFatalErrorMessage("Wopple Vevev", "it broke");
+    const std::string arguments = ReadTextFile(ArgsOf("zenity"));
+    const std::string intro = "The whole report is in the log:\n" + temp.Path() + "/LOG";
+    const std::size_t at = arguments.find(intro);
+    ASSERT_NE(at, std::string::npos) << arguments;
+    const std::string copy = arguments.substr(at + intro.size() - 3, std::string("LOGxxxxxx").size());
+    EXPECT_EQ(ReadTextFile(temp / copy), "an early line\n");
+    ClearLogCache();
+}
+
+TEST(UtilityDesktopTest, ADisplayIsAtHandWithAnXOrWaylandDisplayAndNoHeadlessDriver)
+{
+    const struct
+    {
+        std::optional<std::string> display, wayland, driver;
+        bool atHand;
+    } cases[] = {
+        {":97", std::nullopt, std::nullopt, true},
+        {std::nullopt, "wayland-97", "x11", true},
+        {":97", "wayland-97", "dummy", false},
+        {"", "", std::nullopt, false},
+        {std::nullopt, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment display("DISPLAY", c.display);
+        ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
+        ScopedEnvironment driver("SDL_VIDEODRIVER", c.driver);
+        EXPECT_EQ(IsDisplayAtHand(), c.atHand) << c.display.value_or("-") << " " << c.wayland.value_or("-") << " "
+                                               << c.driver.value_or("-");
+    }
+}
+
+TEST_F(UtilityDialogTest, ADialogLeftOpenIsEndedAtItsTimeLimit)
+{
+    // Nobody answers an unattended run: the box goes and the exit goes on.
+    const std::string script = Bin() + "/zenity";
+    WriteTextFile(script, "#!/bin/sh\nexec /bin/sleep 600\n");
+    chmod(script.c_str(), 0755);
+    std::string output;
+    EXPECT_EQ(RunDialogProgram({"zenity"}, output, 50), DialogRunResult::Declined);
 }
 
 // ---- Script functions ----

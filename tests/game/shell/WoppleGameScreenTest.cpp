@@ -271,6 +271,8 @@ TEST_F(WoppleGameScreenTest, TheDeveloperQuestStartTakesOnlyAnIntegerLevel)
     EXPECT_EQ(GetCurrentQuestLevel(), 1);
     Eval("true; Debug_StartQuestGame('5')");
     ASSERT_EQ(started, (std::vector<int>{1}));
+    // As from the menu, the player's mode is the quest's: the round's end reads its records.
+    EXPECT_EQ(Eval("Players[1].Options['game.mode']").GetString(), "Vevev");
     WoppleGameLogic::GoToScreen("MenuScreen");
     Pass();
     Eval("true; Debug_StartQuestGame(5)");

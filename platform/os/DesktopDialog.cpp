@@ -1,0 +1,169 @@
+#include "platform/os/DesktopDialog.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Milliseconds left until the deadline, -1 (no limit) without one.
+int MillisecondsLeft(bool limited, Clock::time_point deadline)
+{
+    if (!limited)
+        return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for the child until the deadline; past it the child is ended. False
+// when it had to be ended.
+bool WaitForChild(pid_t child, bool limited, Clock::time_point deadline, int& status)
+{
+    for (;;) {
+        pid_t done = waitpid(child, &status, limited ? WNOHANG : 0);
+        if (done == child)
+            return true;
+        if (done < 0 && errno != EINTR)
+            return true;
+        if (done == 0) {
+            if (MillisecondsLeft(limited, deadline) == 0) {
+                kill(child, SIGTERM);
+                while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+                }
+                return false;
+            }
+            poll(nullptr, 0, 20);
+        }
+    }
+}
+
+std::vector<std::string> ZenityArguments(const std::string& title, const std::string& text)
+{
+    return {"zenity", "--error", "--no-markup", "--title=" + title, "--text=" + text};
+}
+
+std::vector<std::string> KdialogArguments(const std::string& title, const std::string& text)
+{
+    return {"kdialog", "--title", title, "--error", text};
+}
+
+std::vector<std::string> XmessageArguments(const std::string& title, const std::string& text)
+{
+    return {"xmessage", "-center", "-title", title, "-buttons", "OK:0", "-default", "OK", text};
+}
+
+} // namespace
+
+DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::string& output, int timeLimitMs)
+{
+    const bool limited = timeLimitMs > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeLimitMs : 0);
+
+    int pipeEnds[2];
+    if (args.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return DialogRunResult::Declined;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    int spawnError = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawnError != 0) {
+        close(pipeEnds[0]);
+        return spawnError == ENOENT ? DialogRunResult::NotInstalled : DialogRunResult::Declined;
+    }
+
+    char buffer[4096];
+    for (;;) {
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        int ready = poll(&readable, 1, MillisecondsLeft(limited, deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;  // out of time (the wait below ends it) or a failed poll
+        ssize_t got = read(pipeEnds[0], buffer, sizeof(buffer));
+        if (got > 0)
+            output.append(buffer, static_cast<size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeEnds[0]);
+
+    int status = 0;
+    if (!WaitForChild(child, limited, deadline, status))
+        return DialogRunResult::Declined;
+    // 127: the program is on $PATH but could not be started.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        return DialogRunResult::NotInstalled;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? DialogRunResult::Accepted : DialogRunResult::Declined;
+}
+
+bool IsProgramOnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        // An empty entry is the current folder, as the shell has it.
+        std::string folder = folders.substr(start, end - start);
+        if (IsExecutableFile((folder.empty() ? std::string(".") : folder) + "/" + program))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsDisplayAtHand()
+{
+    auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "dummy") == 0)
+        return false;
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
+
+bool ShowErrorMessageBox(const std::string& title, const std::string& text, int timeLimitSeconds)
+{
+    const int limitMs = timeLimitSeconds > 0 ? timeLimitSeconds * 1000 : 0;
+    for (const auto& arguments :
+         {ZenityArguments(title, text), KdialogArguments(title, text), XmessageArguments(title, text)}) {
+        std::string output;
+        if (RunDialogProgram(arguments, output, limitMs) != DialogRunResult::NotInstalled)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The desktop's dialog programs, in place of the system dialogs a program on
+// other platforms calls directly. Linux has none to call, so a dialog is a
+// program found through $PATH ("zenity", "kdialog", "xmessage"), started
+// without a shell (a text may hold any character) and waited for. Without a
+// display, or with none of them installed, no dialog appears.
+
+enum class DialogRunResult
+{
+    NotInstalled,  // not on $PATH, or on it but it could not be started
+    Accepted,      // ended with code 0
+    Declined,      // ended otherwise, failed, or was ended at its time limit
+};
+
+// Runs the dialog program args[0] with the rest as its arguments and collects
+// what it prints; its own messages on standard error go nowhere. With a time
+// limit above 0 the program is ended (SIGTERM) once that many milliseconds have
+// passed, and counts as declined; 0 waits as long as it runs.
+DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::string& output, int timeLimitMs = 0);
+
+// Whether the program is an executable file in a folder of $PATH.
+bool IsProgramOnPath(const std::string& program);
+
+// Whether a dialog could be seen at all: DISPLAY or WAYLAND_DISPLAY is set and
+// SDL's video driver is not the headless "dummy".
+bool IsDisplayAtHand();
+
+// Shows an error message through zenity, else kdialog, else xmessage, and waits
+// until the user closes it or the time limit (seconds) passes. False when none
+// of them could be started.
+bool ShowErrorMessageBox(const std::string& title, const std::string& text, int timeLimitSeconds);

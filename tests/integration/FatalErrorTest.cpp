@@ -1,0 +1,127 @@
+// The end of a run: a round that cannot be recorded ends like any other, and a
+// failure that ends the program keeps the settings and cards that are sound and
+// tells the player, where a desktop can show it, what happened and where the
+// log is.
+
+#include "ProgramFixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+class FatalErrorTest : public ProgramTest
+{
+protected:
+    // A copy of the program in a folder of its own, beside its package, with
+    // the start-up script given.
+    fs::path ProgramWithStartup(const std::string& startup)
+    {
+        fs::path work = root / "work";
+        fs::create_directories(work);
+        fs::copy_file(WOPPLE2_PATH, work / "Wopple2", fs::copy_options::overwrite_existing);
+        if (!fs::exists(fs::symlink_status(work / "WoppleQuest.qil")))
+            fs::create_symlink(fs::path(WOPPLE2_PATH).parent_path() / "WoppleQuest.qil", work / "WoppleQuest.qil");
+        std::ofstream(work / "VelkStartup.lua") << startup;
+        return work / "Wopple2";
+    }
+
+    // The run fails as the main loop starts, after the session changed a setting.
+    fs::path FailingProgram()
+    {
+        return ProgramWithStartup("GlobalApp.onRun = function() Config.music_volume = 0.25 "
+                                  "error('the forced failure') end\n");
+    }
+
+    int RunProgram(const fs::path& program, std::string& output)
+    {
+        Running r = StartProgram(program.string(), {"-w"});
+        return Finish(r, output);
+    }
+
+    // A stand-in for the desktop's dialog program: it writes its arguments,
+    // one a line, beside it, and answers OK.
+    void InstallDialogStandIn(const std::string& name)
+    {
+        fs::create_directories(root / "bin");
+        const fs::path script = root / "bin" / name;
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << ArgsOf(name).string()
+                              << "'\nexit 0\n";
+        chmod(script.c_str(), 0755);
+    }
+    fs::path ArgsOf(const std::string& name) const { return root / (name + ".args"); }
+
+    fs::path Card(int index) const
+    {
+        return Documents() / "Player Cards" / ("Player" + std::to_string(index) + ".card");
+    }
+    fs::path Log() const { return Documents() / "Technical Support Files" / "VelkEngine.log"; }
+};
+
+} // namespace
+
+TEST_F(FatalErrorTest, ARoundForASlotWithoutAPlayerEndsAndTheRunGoesOn)
+{
+    std::string output;
+    // The first run: slot 1's player has no name.
+    const std::string console = "SetCurrentPlayerFromIndex(1, 1)\n"
+                                "Config.music_volume = 0.25\n"
+                                "Debug_StartQuestGame(1)\n"
+                                "Debug_AutoPlay(3, { rounds = 1, quitWhenOver = true, fastClock = true, "
+                                "stallPasses = 900, maxPasses = 30000 })\n";
+    ASSERT_EQ(RunToEnd({"--console", "-w", "--log3"}, console, output), 0) << output;
+    ExpectInOrder(output, {"SetState: ProcessEndGame\n",
+                           "WARNING: A round ended for player slot 1, which has no player; nothing was recorded.\n",
+                           "AutoPlay: back on the ", "writing cfg to: "});
+    EXPECT_EQ(output.find("Cannot find a list with key"), std::string::npos) << output;
+    EXPECT_NE(ReadFile(ConfigFile()).find("music_volume = 0.25"), std::string::npos) << ReadFile(ConfigFile());
+}
+
+TEST_F(FatalErrorTest, AFailureThatEndsTheRunKeepsTheSettingsAndCards)
+{
+    std::string output;
+    EXPECT_EQ(RunProgram(FailingProgram(), output), 1) << output;
+    ExpectInOrder(output, {"the forced failure", "writing cfg to: "});
+    EXPECT_NE(ReadFile(ConfigFile()).find("music_volume = 0.25"), std::string::npos) << output;
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(fs::exists(Card(i))) << i;
+
+    // A failure before the settings were read leaves the file as it was.
+    const std::string settings = ReadFile(ConfigFile());
+    output.clear();
+    EXPECT_EQ(RunProgram(ProgramWithStartup("error('too early')\n"), output), 1) << output;
+    EXPECT_NE(output.find("too early"), std::string::npos) << output;
+    EXPECT_NE(output.find("The settings were not read in whole; the settings file is left as it is.\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(ReadFile(ConfigFile()), settings);
+}
+
+TEST_F(FatalErrorTest, AFailureThatEndsTheRunIsShownWhereADisplayIsAtHand)
+{
+    InstallDialogStandIn("zenity");
+    const fs::path program = FailingProgram();
+    const std::string path = (root / "bin").string() + ":" + std::getenv("PATH");
+    std::string output;
+
+    // Headless, with a display named but the dummy driver: the report goes to
+    // the log and standard error only.
+    environment = {{"PATH", path}, {"DISPLAY", ":97"}};
+    EXPECT_EQ(RunProgram(program, output), 1) << output;
+    EXPECT_FALSE(fs::exists(ArgsOf("zenity")));
+
+    environment = {{"PATH", path}, {"WAYLAND_DISPLAY", "wayland-97"}, {"SDL_VIDEODRIVER", "offscreen"}};
+    output.clear();
+    EXPECT_EQ(RunProgram(program, output), 1) << output;
+    EXPECT_NE(output.find("the forced failure"), std::string::npos) << output;
+    // Lua shortens the long path of the script in its message.
+    const std::string shown = ReadFile(ArgsOf("zenity"));
+    const std::string head = "--error\n--no-markup\n--title=Wopple Vevev\n--text=Wopple Vevev ran into an error it "
+                             "could not recover from and had to close.\n\n";
+    const std::string tail =
+        "/VelkStartup.lua:1: the forced failure\n\nThe whole report is in the log:\n" + Log().string() + "\n";
+    EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
+    ASSERT_GE(shown.size(), tail.size()) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
+}
