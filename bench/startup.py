@@ -5,10 +5,13 @@ Each run starts the program on the same temporary home (a player named once,
 before the first timed run, so the menu greets them), headless, and notes the
 wall time and the CPU time the process has used when the splash screen's first
 frame is on the screen and when the menu is shown; then it quits the program.
-Prints the median, lowest and highest of each over the runs.
+Prints the median, lowest and highest of each over the runs, and the peak
+resident memory of the runs. With --picture the player's card names that file
+as the player's photo, as a player who typed it into the wizard would have it.
 
     bench/startup.py --program build/play/Wopple2 --runs 7
     bench/startup.py --program build/play/Wopple2 --runs 7 -- --noprecache
+    bench/startup.py --program build/play/Wopple2 --runs 3 --picture /dev/zero
 """
 
 import argparse
@@ -54,7 +57,7 @@ def timed_run(program, extra, env, timeout):
             if now > timeout:
                 break
         process.stdin.close()
-        process.wait(timeout=30)
+        marks["peak"] = peak_memory_at_exit(process, 30)
     finally:
         if process.poll() is None:
             process.kill()
@@ -63,11 +66,24 @@ def timed_run(program, extra, env, timeout):
     return marks
 
 
+def peak_memory_at_exit(process, timeout):
+    """Waits for the process to end and returns its peak resident memory in MB."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        pid, _, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            process.returncode = 0
+            return usage.ru_maxrss / 1024
+        time.sleep(0.05)
+    raise SystemExit("startup: the program did not end within %.0f s of AppQuit()" % timeout)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", default="build/play/Wopple2")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--timeout", type=float, default=120.0)
+    parser.add_argument("--picture", help="the file the player's card names as the player's photo")
     parser.add_argument("extra", nargs="*", help="more switches for the program (after --)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
@@ -84,7 +100,8 @@ def main():
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         # A player of the home's own, as after a first evening of play.
         subprocess.run([program, "--console", "-w", "--noprecache"], env=env, text=True, timeout=120,
-                       input="Players[1].Name = 'Ann'\nSetCurrentPlayerFromIndex(1, 1)\nAppQuit()\n",
+                       input="Players[1].Name = 'Ann'\n" + picture_line(args.picture) +
+                       "SetCurrentPlayerFromIndex(1, 1)\nAppQuit()\n",
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         runs = [timed_run(program, args.extra, env, args.timeout) for _ in range(args.runs)]
     for mark, what in (("frame", "launch to the splash's first frame"), ("menu", "launch to the menu")):
@@ -94,6 +111,18 @@ def main():
             continue
         print("%s: median %.0f ms (lowest %.0f, highest %.0f) wall, %.0f ms of CPU, over %d runs" %
               (what, statistics.median(walls), min(walls), max(walls), statistics.median(cpus), len(walls)))
+    peaks = [run["peak"] for run in runs]
+    print("peak resident memory: median %.1f MB (highest %.1f)" % (statistics.median(peaks), max(peaks)))
+
+
+def picture_line(picture):
+    if not picture:
+        return ""
+    return "Players[1].Options['player.picture'] = %s\n" % lua_string(os.path.abspath(picture))
+
+
+def lua_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
 if __name__ == "__main__":

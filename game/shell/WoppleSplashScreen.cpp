@@ -53,9 +53,7 @@ public:
     {
         if (TimerIDOfEvent(event) == 0 || TimerIDOfEvent(event) != m_Owner.m_LoadingTimerID)
             return false;
-        if (m_Owner.m_HoldingPlaySign)
-            m_Owner.SetState("Loaded");
-        else if (!m_Owner.LoadNext())
+        if (!m_Owner.LoadNext())
             m_Owner.FinishLoading();
         return true;
     }
@@ -143,11 +141,6 @@ bool WoppleSplashScreen::OnScreenTransition(Event* event)
     } else if (transition->oldScreen == this) {
         if (ambient)
             ambient->SetPlaying(false);
-        // Left by its button: the sign's timer must not call the menu up later.
-        if (m_HoldingPlaySign) {
-            StopLoadingTimer();
-            m_HoldingPlaySign = false;
-        }
     }
     return false;
 }
@@ -164,7 +157,6 @@ void WoppleSplashScreen::StartLoading()
     }
 
     m_Progress = 0;
-    m_HoldingPlaySign = false;
     const int bottom = GetHeight() - kBarBottomGap;
     m_ProgressFrame->SetSize(m_Total, kBarHeight);
     m_ProgressFill->SetSize(m_Total, kBarHeight);
@@ -196,30 +188,12 @@ void WoppleSplashScreen::FinishLoading()
 {
     StopLoadingTimer();
     Sound::Play("C_wopple_1.ogg");
-    // A load of a few passes would take the splash away before its sign was
-    // seen: the sign stays a moment, on the loading timer made one-shot.
-    ShowPlaySign();
-    m_HoldingPlaySign = true;
-    if (TimerManager* timers = TimerManager::GetInstance()) {
-        timers->FreeTimer(m_LoadingTimerID);
-        m_LoadingTimerID = timers->CreateTimer(this, kPlaySignHold, 1, TIMER_LIMITED_TO_FRAMERATE, "default");
-    } else {
-        SetState("Loaded");
-    }
-}
-
-void WoppleSplashScreen::ShowPlaySign()
-{
-    if (m_LoadingText)
-        m_LoadingText->SetVisible(false);
-    if (m_StartButton)
-        m_StartButton->SetVisible(true);
+    SetState("Loaded");
 }
 
 void WoppleSplashScreen::ShowLoaded()
 {
     StopLoadingTimer();
-    m_HoldingPlaySign = false;
     for (int n = 1; n <= kButterflies; ++n)
         if (Actor* butterfly = FindChild(ButterflyName(n), true)) {
             butterfly->StopScriptsWithTag("Butterfly");
@@ -227,7 +201,10 @@ void WoppleSplashScreen::ShowLoaded()
             if (n < m_ButterflyNumber)
                 butterfly->SetVisible(false);
         }
-    ShowPlaySign();
+    if (m_LoadingText)
+        m_LoadingText->SetVisible(false);
+    if (m_StartButton)
+        m_StartButton->SetVisible(true);
     GoToMenu();
 }
 

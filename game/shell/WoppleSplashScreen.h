@@ -9,9 +9,8 @@ class Actor;
 // The game's first screen ("SplashScreen"): it loads the resources ahead of
 // use, one per timer tick, and lets the butterflies "Butterfly1" to
 // "Butterfly5" take off as loading goes on; Return ends loading at once. Once
-// loaded by itself it shows the start button for kPlaySignHold, so that a
-// quick load still shows it, and goes on to "MenuScreen" when there is one
-// (the button, Return or "s" go on at once). "--noprecache" skips loading. The layout is the template
+// loaded it shows the start button and goes on to "MenuScreen" when there is
+// one. "--noprecache" skips loading. The layout is the template
 // "WoppleSplashScreen" ("WoppleSplashScreen.lua").
 class WoppleSplashScreen : public SplashScreen
 {
@@ -19,7 +18,6 @@ public:
     static constexpr int kButterflies = 5;
     static constexpr int kBarWidth = 250;
     static constexpr int kBarHeight = 15;
-    static constexpr std::uint32_t kPlaySignHold = 2000;
 
     WoppleSplashScreen();
     // Frees the loading timer.
@@ -33,8 +31,6 @@ public:
     int GetProgress() const { return m_Progress; }
     // The next butterfly to take off; 6 once all five are flying.
     int GetButterflyNumber() const { return m_ButterflyNumber; }
-    // Loaded, the "Play!" sign showing before the menu.
-    bool IsHoldingPlaySign() const { return m_HoldingPlaySign; }
     std::uint32_t GetLoadingTimerID() const { return m_LoadingTimerID; }
     Actor* GetProgressFill() const { return m_ProgressFill; }
     Actor* GetProgressFrame() const { return m_ProgressFrame; }
@@ -53,7 +49,6 @@ private:
     bool LoadNext();
     void FinishLoading();
     void ShowLoaded();
-    void ShowPlaySign();
     void ReleaseButterfly();
     void StopLoadingTimer();
     void GoToMenu();
@@ -66,5 +61,4 @@ private:
     Actor* m_StartButton = nullptr;
     int m_ButterflyNumber = 1;
     Actor* m_LoadingText = nullptr;
-    bool m_HoldingPlaySign = false;
 };

@@ -112,7 +112,7 @@ TEST_F(WoppleSplashScreenTest, FewerThanTenOrNoResourcesStillPaceTheButterfliesA
         SCOPED_TRACE("total " + std::to_string(c.total));
         CountedSplash* splash = Show(c.total);
         int released = 0;
-        for (int pass = 0; pass < 120 && splash->GetStateName() != "Loaded"; ++pass) {
+        for (int pass = 0; pass < 40 && splash->GetStateName() != "Loaded"; ++pass) {
             Pass();
             released = std::max(released, splash->GetButterflyNumber() - 1);
         }
@@ -154,46 +154,11 @@ TEST_F(WoppleSplashScreenTest, NoPrecacheLoadsNothingAndGoesOnToTheMenu)
     EXPECT_EQ(splash->begun, 0);
 }
 
-// Loaded within a few passes, the splash went on before its sign was ever seen.
-TEST_F(WoppleSplashScreenTest, LoadedByItselfTheSplashHoldsItsPlaySignBeforeTheMenu)
-{
-    CountedSplash* splash = Show(2);
-    auto* menu = AddScreen<Screen>("", "MenuScreen", nullptr);
-    Passes(5);
-    EXPECT_TRUE(splash->IsHoldingPlaySign());
-    EXPECT_TRUE(StartShows(*splash));
-    EXPECT_FALSE(splash->FindChild("LoadingText", true)->IsVisible());
-    // 2000 ms of 32-ms passes: the last pass before it still shows the splash.
-    int passes = 0;
-    while (manager->GetCurrentScreen() == splash && passes < 200) {
-        Pass();
-        ++passes;
-    }
-    EXPECT_EQ(manager->GetCurrentScreen(), menu);
-    EXPECT_GE(passes * 32, 2000 - 5 * 32 - 32);
-    EXPECT_LE(passes * 32, 2000 + 32);
-
-    // Left by the button while the sign holds: its timer does not call the menu up again.
-    manager->SwitchToScreen("SplashScreen");
-    Passes(5);
-    ASSERT_TRUE(splash->IsHoldingPlaySign());
-    auto* start = dynamic_cast<Button*>(splash->FindChild("StartButton", true));
-    ASSERT_NE(start, nullptr);
-    start->ManuallyPressButton();
-    start->ManuallyReleaseButton();
-    Passes(2);
-    EXPECT_EQ(manager->GetCurrentScreen(), menu);
-    auto* other = AddScreen<Screen>("", "Other", nullptr);
-    manager->SwitchToScreen("Other");
-    Passes(100);
-    EXPECT_EQ(manager->GetCurrentScreen(), other);
-}
-
 TEST_F(WoppleSplashScreenTest, TheStartButtonGoesToTheMenu)
 {
     CountedSplash* splash = Show(2);
     Passes(5);
-    ASSERT_TRUE(StartShows(*splash));
+    ASSERT_EQ(splash->GetStateName(), "Loaded");
     auto* menu = AddScreen<Screen>("", "MenuScreen", nullptr);
     auto* start = dynamic_cast<Button*>(splash->FindChild("StartButton", true));
     ASSERT_NE(start, nullptr);
