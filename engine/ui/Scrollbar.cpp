@@ -264,29 +264,6 @@ void Scrollbar::DragThumb(const EventRecord& motion)
     PlayScrollSound();
 }
 
-bool Scrollbar::OnMouseButtonDown(const EventRecord& event)
-{
-    if (!IsPrimaryButton(event.button.button))
-        return false;
-    for (const Actor* actor = this; actor; actor = actor->GetParent())
-        if (!actor->IsVisible())
-            return false;
-    const int x = event.button.x, y = event.button.y;
-    const Rect own = GetGlobalRect();
-    const Rect thumb = m_Thumb->GetGlobalRect();
-    auto inside = [x, y](const Rect& r) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
-    // The thumb takes its own presses.
-    if (!inside(own) || inside(thumb))
-        return false;
-    const int half = m_Thumb->GetWidth() / 2;
-    const int centre = std::clamp(x - own.x, m_LeftEdge, m_RightEdge);
-    m_Thumb->SetPosition(centre - half, m_Thumb->GetY());
-    ValueFromThumb();
-    PlayScrollSound();
-    m_Thumb->SetState("Scrolling");
-    return true;
-}
-
 void Scrollbar::PlayScrollSound()
 {
     if (!m_PlayScrollSound || m_SoundTimerID != 0)

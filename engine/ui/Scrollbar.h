@@ -69,9 +69,6 @@ public:
     // "Beep01.ogg", at most once every 200 ms.
     void PlayScrollSound();
 
-    // A press of a primary button on the track, beside the thumb: the thumb's
-    // centre jumps under the pointer and the thumb is held there for dragging.
-    bool OnMouseButtonDown(const EventRecord& event) override;
     bool OnTimer(const EventRecord& event) override;
     bool OnConfigUpdate(const EventRecord& event) override;
     void StoreProperties(LuaObject& table) override;

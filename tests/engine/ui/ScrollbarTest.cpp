@@ -262,53 +262,6 @@ TEST_F(ScrollbarTest, OffTheThumbADragFollowsFromItsFirstColumnToItsLast)
     }
 }
 
-// A press on the track beside the thumb puts the thumb there and holds it;
-// the track spans the scrollbar's height, one pixel in at each end.
-TEST_F(ScrollbarTest, APressOnTheTrackBringsTheThumbThereAndHoldsIt)
-{
-    struct Case
-    {
-        int x;             // the press's column on the screen
-        int y;             // and its row
-        bool moves;
-        double value;      // after the press
-    };
-    // The scrollbar spans 100 to 339 across and 200 to 239 down; its track 120 to 320.
-    const Case cases[] = {
-        {120 + 150, 220, true, 75.0},  // on the track, right of the thumb at 25
-        {100, 200, true, 0.0},         // its top-left pixel: the thumb's centre stops on the edge
-        {339, 239, true, 100.0},       // its bottom-right pixel
-        {99, 220, false, 25.0},        // one pixel out at either side
-        {340, 220, false, 25.0},
-        {200, 240, false, 25.0},       // one row below
-        {120 + 50, 220, false, 25.0},  // on the thumb: the thumb's own press
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "press at " << c.x << "," << c.y);
-        Scrollbar* scrollbar = Place(25.0);
-        EventRecord press = Mouse(SDL_MOUSEBUTTONDOWN, c.x);
-        press.button.y = static_cast<Uint16>(c.y);
-        const bool taken = scrollbar->OnEvent(press);
-        EXPECT_DOUBLE_EQ(scrollbar->GetValue().ToDouble(), c.value);
-        if (c.moves) {
-            EXPECT_TRUE(taken);
-            EXPECT_EQ(scrollbar->GetThumb()->GetStateName(), "Scrolling") << "held for a drag";
-            EXPECT_EQ(ThumbCentre(scrollbar), std::clamp(c.x, 120, 320));
-        } else {
-            EXPECT_NE(scrollbar->GetThumb()->GetStateName(), "Scrolling");
-        }
-        root->RemoveChild(scrollbar);
-        delete scrollbar;
-    }
-
-    // A hidden scrollbar, or one under a hidden parent, takes no press.
-    Scrollbar* scrollbar = Place(25.0);
-    root->SetVisible(false);
-    EXPECT_FALSE(scrollbar->OnEvent(Mouse(SDL_MOUSEBUTTONDOWN, 270)));
-    EXPECT_DOUBLE_EQ(scrollbar->GetValue().ToDouble(), 25.0);
-    root->SetVisible(true);
-}
-
 TEST_F(ScrollbarTest, TheScrollSoundIsPacedByOneTimer)
 {
     Scrollbar* scrollbar = Place(50.0);
