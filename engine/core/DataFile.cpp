@@ -222,11 +222,27 @@ void AbortOutputFile(LuaState state) noexcept
     }
 }
 
+
+const char* KindOfFile(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "no regular file";
+}
+
 } // namespace
 
 ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string& error, std::size_t limit)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
             return ReadResult::Missing;
@@ -239,10 +255,15 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string
         ::close(fd);
         return ReadResult::Failed;
     }
-    if (static_cast<std::uint64_t>(info.st_size) > limit) {
-        error = (boost::format("the file is larger than %1% bytes") % limit).str();
+    if (!S_ISREG(info.st_mode)) {
+        error = KindOfFile(info.st_mode);
         ::close(fd);
-        return ReadResult::Failed;
+        return ReadResult::NotAFile;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        error = std::to_string(static_cast<std::uint64_t>(info.st_size));
+        ::close(fd);
+        return ReadResult::TooLarge;
     }
     text.clear();
     // One block of the final size: growing by doubling would hold two copies at once.
@@ -260,10 +281,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string
         if (n == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
+        // It grew since fstat.
         if (text.size() > limit) {
-            error = (boost::format("the file is larger than %1% bytes") % limit).str();
+            error = std::to_string(text.size());
             ::close(fd);
-            return ReadResult::Failed;
+            return ReadResult::TooLarge;
         }
     }
     ::close(fd);
@@ -336,6 +358,12 @@ DataFileResult LoadDataFile(LuaState state, const std::string& path, const std::
         switch (ReadWholeFile(path, text, reason, kDataFileMemoryLimit)) {
         case ReadResult::Missing:
             return DataFileResult::Missing;
+        case ReadResult::NotAFile:
+            reason = "it is " + reason;
+            break;
+        case ReadResult::TooLarge:
+            reason = (boost::format("the file is larger than %1% bytes") % kDataFileMemoryLimit).str();
+            break;
         case ReadResult::Failed:
             break;
         case ReadResult::Read:

@@ -28,12 +28,17 @@ enum class ReadResult
 {
     Read,
     Missing,
+    // Not a regular file (a pipe, a device, a folder): error names what it is, as "a named pipe".
+    NotAFile,
+    // More than limit bytes: error holds the bytes found, in decimal.
+    TooLarge,
     Failed,
 };
 
-// Reads the whole file at path into text, in one block of its final size. A
-// file larger than limit bytes is not read: Failed, as for any other error,
-// with the reason in error.
+// Reads the whole file at path into text, in one block of its final size.
+// Only a regular file of at most limit bytes is read; it is opened without
+// blocking, so that a named pipe is refused at once rather than waiting for a
+// writer, and the descriptor, not the path, is asked what it is.
 ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string& error, std::size_t limit);
 
 // How often a data text may call its loader: exactly once (saved files), or

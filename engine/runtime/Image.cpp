@@ -1,5 +1,6 @@
 #include "engine/runtime/Image.h"
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/ImageRenderer.h"
@@ -16,9 +17,6 @@
 #include <map>
 
 #include <boost/format.hpp>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,78 +62,32 @@ LuaObject DeepCopy(const LuaObject& value, std::map<const void*, LuaObject>& cop
     return copy;
 }
 
-const char* KindOfFile(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "no regular file";
-}
-
-std::string TooLargeText(const std::string& path, std::uint64_t size)
+std::string TooLargeText(const std::string& path, const std::string& size)
 {
     return (boost::format("Not a picture file: \"%1%\" holds %2% bytes, more than the %3% a picture may have") %
             path % size % Image::kLargestPictureFile).str();
 }
 
-// The bytes of a picture file. Opened without blocking, so that a named pipe
-// fails here instead of waiting for a writer; the descriptor, not the path,
-// is asked what it is, since the path may be replaced in between.
+// The bytes of a picture file: a pipe, a device or a huge file named as a
+// player's photo is refused at once rather than read without end.
 std::string ReadPictureFile(const std::string& path)
 {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file < 0) {
-        VELK_THROW(ResourceLoadError,
-                   (boost::format("Could not open file: \"%1%\", %2%") % path % std::strerror(errno)).str());
+    std::string bytes;
+    std::string error;
+    switch (ReadWholeFile(path, bytes, error, Image::kLargestPictureFile)) {
+    case ReadResult::Read:
+        return bytes;
+    case ReadResult::NotAFile:
+        VELK_THROW(ResourceLoadError, (boost::format("Not a picture file: \"%1%\" is %2%") % path % error).str());
+    case ReadResult::TooLarge:
+        VELK_THROW(ResourceLoadError, TooLargeText(path, error));
+    case ReadResult::Missing:
+        error = std::strerror(ENOENT);
+        break;
+    case ReadResult::Failed:
+        break;
     }
-    struct Closer
-    {
-        int file;
-        ~Closer() { ::close(file); }
-    } closer{file};
-
-    struct stat info;
-    if (::fstat(file, &info) != 0) {
-        VELK_THROW(ResourceLoadError,
-                   (boost::format("Could not read file: \"%1%\", %2%") % path % std::strerror(errno)).str());
-    }
-    if (!S_ISREG(info.st_mode)) {
-        VELK_THROW(ResourceLoadError,
-                   (boost::format("Not a picture file: \"%1%\" is %2%") % path % KindOfFile(info.st_mode)).str());
-    }
-    const std::size_t cap = Image::kLargestPictureFile;
-    if (static_cast<std::uint64_t>(info.st_size) > cap)
-        VELK_THROW(ResourceLoadError, TooLargeText(path, static_cast<std::uint64_t>(info.st_size)));
-
-    // One byte past the cap tells a file that grew since fstat.
-    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > cap)
-                VELK_THROW(ResourceLoadError, TooLargeText(path, got));
-            bytes.resize(std::min(cap + 1, got * 2));
-        }
-        const ssize_t n = ::read(file, &bytes[got], bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            VELK_THROW(ResourceLoadError,
-                       (boost::format("Could not read file: \"%1%\", %2%") % path % std::strerror(errno)).str());
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
+    VELK_THROW(ResourceLoadError, (boost::format("Could not open file: \"%1%\", %2%") % path % error).str());
 }
 
 bool EndsWith(const std::string& text, const char* suffix)

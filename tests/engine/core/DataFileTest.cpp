@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +162,17 @@ TEST_F(DataFileTest, GoodMissingAndRepeatedBadFiles)
     EXPECT_EQ(Listing(), (std::vector<std::string>{"card.lua.bad", "card.lua.bad.2"}));
     EXPECT_EQ(ReadFile(path + ".bad.2"), "Player {");
     EXPECT_TRUE(LogHas("it was kept as \"" + path + ".bad.2\""));
+}
+
+// A named pipe in a card's place is refused at once, not waited on for a writer.
+TEST_F(DataFileTest, ANamedPipeInAFilesPlaceIsBadAtOnce)
+{
+    const std::string path = PathOf("card.lua");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(LoadDataFile(state, path, "Player", [](const LuaObject&) { FAIL(); }), DataFileResult::Bad);
+    EXPECT_TRUE(LogHas("it is a named pipe"));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"card.lua.bad"});
+    ExpectStateIntact();
 }
 
 TEST_F(DataFileTest, AnythingThrownWhileLoadingKeepsTheFileAside)
