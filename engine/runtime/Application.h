@@ -152,7 +152,13 @@ public:
     std::size_t GetNumArgs() const { return m_Args.size(); }
     bool HasArg(const std::string& text) const;
     void ReadConfig();
-    void WriteConfig();
+    // Writes the settings file; false when it could not be written. The old
+    // file then stands, one "WARNING: " line says why and OnSaveFailed hears
+    // of it: play goes on, at the end of a run too.
+    bool WriteConfig();
+    // A file the player keeps (a card, the settings) could not be written; its
+    // warning is in the log. The game tells the player; the engine does no more.
+    virtual void OnSaveFailed(const std::string& path, const std::string& reason);
     // After a failure that ends the run: writes the settings when they were
     // read in whole (else the file on disk is the sounder copy). A failure of
     // the save itself is a "WARNING: " line; never throws. The cards follow in

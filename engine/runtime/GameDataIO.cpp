@@ -6,6 +6,7 @@
 #include "engine/core/LuaSerializer.h"
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/core/VelkLuaState.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/GameRecords.h"
 #include "engine/runtime/PlayerManager.h"
 #include "engine/runtime/TopRecords.h"
@@ -13,7 +14,6 @@
 
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <map>
 #include <vector>
 
@@ -165,11 +165,11 @@ bool GameDataIO::LoadAllPlayerData(bool force)
     return true;
 }
 
-void GameDataIO::SaveAllPlayerData()
+bool GameDataIO::SaveAllPlayerData()
 {
     if (!m_Internal->m_Loaded) {
         Log(1, "Player data was not loaded; the player cards are left as they are.\n");
-        return;
+        return true;
     }
     Log(3, "Saving All Player Data...\n");
     PlayerManager& players = RequirePlayerManager();
@@ -213,7 +213,10 @@ void GameDataIO::SaveAllPlayerData()
     const std::string folder = PlayerCardFolder(state);
     LuaObject playerTables = state.GetGlobal("Players");
     LuaFunction<void> serialize{state.GetGlobal("Serialize")};
-    std::exception_ptr firstFailure;
+    // The cards share a folder, so one fails as the others do: one line tells of them all.
+    std::vector<int> failed;
+    std::string firstPath;
+    std::string firstReason;
     const int count = players.GetPlayerCount();
     for (int i = 1; i <= count; ++i) {
         std::string path = PlayerCardPath(folder, i);
@@ -228,14 +231,27 @@ void GameDataIO::SaveAllPlayerData()
             serialize(table, path, "Player ");
             Log(3, "\tSaved player #%d (\"%s\") to path \"%s\".\n", i, NameForLog(table).c_str(), path.c_str());
         } catch (const Exception& e) {
-            LogWrite("WARNING: Could not save player #%d to path \"%s\": %s\n", i, path.c_str(),
-                     e.GetMessage().c_str());
-            if (!firstFailure)
-                firstFailure = std::current_exception();
+            if (failed.empty()) {
+                firstPath = path;
+                firstReason = e.GetMessage();
+            }
+            failed.push_back(i);
         }
     }
-    if (firstFailure)
-        std::rethrow_exception(firstFailure);
+    if (failed.empty())
+        return true;
+    std::string others;
+    for (std::size_t k = 1; k < failed.size(); ++k)
+        others += (k == 1 ? "; players #" : k + 1 == failed.size() ? " and #" : ", #") + std::to_string(failed[k]);
+    if (failed.size() == 2)
+        others = "; player #" + std::to_string(failed[1]) + " was not saved either";
+    else if (!others.empty())
+        others += " were not saved either";
+    LogWrite("WARNING: Could not save player #%d to path \"%s\": %s%s\n", failed.front(), firstPath.c_str(),
+             firstReason.c_str(), others.c_str());
+    if (Application* app = Application::GetInstance())
+        app->OnSaveFailed(firstPath, firstReason);
+    return false;
 }
 
 std::string PlayerCardFolder(LuaState state)

@@ -1,7 +1,10 @@
 #include "PlayersTestSupport.h"
 
+#include "engine/core/DataFile.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 using namespace playertest;
@@ -249,18 +252,60 @@ TEST_F(PlayerCardsTest, ACardThatCannotBeWrittenKeepsItsOldFileAndTheOthersAreWr
     players->GetPlayer(1)->GetTable().SetString("Name", "Renamed");
     // Nothing can be made where the card's temporary file goes.
     std::filesystem::create_directories(CardPath(1) + ".tmp");
-    std::string failure = FailureOf([&] { io->SaveAllPlayerData(); });
-    EXPECT_NE(failure.find("Could not open output file \"" + CardPath(1) + "\""), std::string::npos) << failure;
+    EXPECT_FALSE(io->SaveAllPlayerData());
     EXPECT_EQ(ReadTextFile(CardPath(1)), kGoodCard);
     for (int i = 2; i <= 4; ++i)
         EXPECT_TRUE(std::filesystem::exists(CardPath(i))) << i;
-    EXPECT_EQ(CountInLog("WARNING: Could not save player #1 to path"), 1);
+    EXPECT_EQ(CountInLog("WARNING: "), 1);
+    EXPECT_EQ(CountInLog("WARNING: Could not save player #1 to path \"" + CardPath(1) + "\": Could not open output "
+                         "file \"" + CardPath(1) + "\": " + CardPath(1) + ".tmp: Is a directory\n"),
+              1)
+        << LogText();
 
     // Without a folder of cards nothing is written anywhere else.
     Run("Paths.PlayerData = nil");
     EXPECT_EQ(FailureOf([&] { io->SaveAllPlayerData(); }),
               "Assertion failed: (folder.IsString() && !folder.GetString().empty())\nMessage: Paths.PlayerData must "
               "name the folder of player cards.");
+}
+
+TEST_F(PlayerCardsTest, AFolderOfCardsThatCannotBeWrittenIsOneWarningASaveAndTheCardsStayWhole)
+{
+    Load();
+    ASSERT_TRUE(io->SaveAllPlayerData());
+    std::vector<std::string> saved;
+    for (int i = 1; i <= 4; ++i)
+        saved.push_back(ReadTextFile(CardPath(i)));
+    struct ClearFault
+    {
+        ~ClearFault() { SetWriteFault("", 0); }
+    } clearFault;
+    const struct
+    {
+        int error;
+        std::string reason;
+    } cases[] = {
+        {EROFS, "Could not open output file \"" + CardPath(1) + "\": " + CardPath(1) + ".tmp: Read-only file system"},
+        {ENOSPC, "Could not write \"" + CardPath(1) + "\": No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        SetWriteFault(cards, c.error);
+        ClearLogCache();
+        players->GetPlayer(1)->GetTable().SetString("Name", "Lost");
+        EXPECT_FALSE(io->SaveAllPlayerData());
+        EXPECT_EQ(CountInLog("WARNING: "), 1) << LogText();
+        EXPECT_EQ(CountInLog("WARNING: Could not save player #1 to path \"" + CardPath(1) + "\": " + c.reason +
+                             "; players #2, #3 and #4 were not saved either\n"),
+                  1)
+            << LogText();
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(ReadTextFile(CardPath(i)), saved[static_cast<std::size_t>(i) - 1]) << i;
+        EXPECT_FALSE(std::filesystem::exists(CardPath(1) + ".tmp"));
+    }
+    SetWriteFault("", 0);
+    EXPECT_TRUE(io->SaveAllPlayerData());
+    EXPECT_NE(ReadTextFile(CardPath(1)).find("Name = \"Lost\""), std::string::npos);
 }
 
 TEST_F(PlayerCardsTest, AnEntryOfPlayersThatIsNoTableKeepsItsCard)
