@@ -472,12 +472,12 @@ TEST_F(MainLoopTest, SettingsThatCannotBeWrittenAreOneWarningAWriteAndTheRunEnds
         SetWriteFault(folder, c.error);
         trace.clear();
         ::testing::internal::CaptureStdout();
-        EXPECT_FALSE(app->WriteConfig());
+        EXPECT_NO_THROW(EXPECT_FALSE(app->WriteConfig()));
         // Asked by a script, by a changed setting and as the run ends, it throws nothing either.
-        VelkLuaState::LoadStringA(app->GetLuaState(), "WriteConfig()", 0, 0);
-        EXPECT_TRUE(app->OnConfigUpdate(MakeEventRecord(VELK_CONFIGUPDATE, 0)));
+        EXPECT_NO_THROW(VelkLuaState::LoadStringA(app->GetLuaState(), "WriteConfig()", 0, 0));
+        EXPECT_NO_THROW(EXPECT_TRUE(app->OnConfigUpdate(MakeEventRecord(VELK_CONFIGUPDATE, 0))));
         if (c.error == ENOSPC)
-            app->EndLoop();
+            EXPECT_NO_THROW(app->EndLoop());
         const std::string log = ::testing::internal::GetCapturedStdout();
         const int writes = c.error == ENOSPC ? 4 : 3;
         EXPECT_EQ(count(log, "WARNING: "), writes) << log;
