@@ -240,13 +240,13 @@ bool GameDataIO::SaveAllPlayerData()
     }
     if (failed.empty())
         return true;
+    // "; players #2, #3 and #4 were not saved either"
     std::string others;
     for (std::size_t k = 1; k < failed.size(); ++k)
-        others += (k == 1 ? "; players #" : k + 1 == failed.size() ? " and #" : ", #") + std::to_string(failed[k]);
-    if (failed.size() == 2)
-        others = "; player #" + std::to_string(failed[1]) + " was not saved either";
-    else if (!others.empty())
-        others += " were not saved either";
+        others += (k == 1 ? "#" : k + 1 == failed.size() ? " and #" : ", #") + std::to_string(failed[k]);
+    if (!others.empty())
+        others = (failed.size() == 2 ? "; player " + others + " was" : "; players " + others + " were") +
+                 " not saved either";
     LogWrite("WARNING: Could not save player #%d to path \"%s\": %s%s\n", failed.front(), firstPath.c_str(),
              firstReason.c_str(), others.c_str());
     if (Application* app = Application::GetInstance())

@@ -173,6 +173,7 @@ std::string WoppleAutoPlayer::StartRound()
         const std::string dialog = screen->GetDialogs().back()->GetName();
         const std::string click = AnswerFrontDialog(*screen);
         if (!click.empty()) {
+            m_Rest = m_Options.restPasses;
             m_Clicks.push_back(click);
             Log(2, "AutoPlay: %s (%s)\n", click.c_str(), dialog.c_str());
         }
