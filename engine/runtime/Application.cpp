@@ -593,6 +593,11 @@ std::string Application::FindGameData(const std::string& name) const
     return name;
 }
 
+bool Application::RunsFromInstall() const
+{
+    return FindGameData(m_PackageFile) != m_PackageFile || FindGameData("data") != "data";
+}
+
 void Application::LoadScripts()
 {
     Script::InitializeScripting();

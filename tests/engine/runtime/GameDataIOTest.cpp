@@ -200,21 +200,44 @@ TEST_F(PlayerCardsTest, CardsKeepTheRecordsThatStillRank)
     EXPECT_NE(LogText().find("\tLoaded 9 records from player 2.\n"), std::string::npos);
 }
 
-TEST_F(PlayerCardsTest, RecordsThatCannotBeFiledAreLeftOutWithAWarning)
+TEST_F(PlayerCardsTest, ARecordThatCannotBeFiledIsLeftOutWithAWarningNamingItAndWhy)
 {
-    const std::string record = "{ gameRecordGuid = 77, gameRecordType = 'WoppleScoreRecord', playerGuid = 4001, "
+    const std::string record = "{ gameRecordGuid = 77, gameRecordType = 'WoppleScoreRecord', playerGuid = 40001, "
                                "gameScore = 50, gameType = 'Classic' }";
-    WriteTextFile(CardPath(1), "Player { guid = 4001, Name = 'A', Options = {}, Game_Modes = {}, Game_Records = { " +
-                                   record + ", { gameRecordGuid = 78 }, { gameRecordGuid = 40000, gameRecordType = "
-                                            "'WoppleScoreRecord' } } }");
+    // Player guids lie far above the records' 0 to 32767.
+    WriteTextFile(CardPath(1), "Player { guid = 40001, Name = 'A', Options = {}, Game_Modes = {}, Game_Records = { " +
+                                   record +
+                                   ", { gameRecordType = 'WoppleScoreRecord' }"
+                                   ", { gameRecordGuid = 40002, gameRecordType = 'WoppleScoreRecord' }"
+                                   ", { gameRecordGuid = 40000.5, gameRecordType = 'WoppleScoreRecord' }"
+                                   ", { gameRecordGuid = 78 }"
+                                   ", { gameRecordGuid = 79, gameRecordType = 5 }"
+                                   ", 'a record'"
+                                   ", { gameRecordGuid = 77, gameRecordType = 'WoppleScoreRecord' } } }");
     // The same record on a second card, as when a card was copied.
-    WriteTextFile(CardPath(2),
-                  "Player { guid = 4002, Name = 'B', Options = {}, Game_Modes = {}, Game_Records = { " + record + " } }");
+    WriteTextFile(CardPath(2), "Player { guid = 40002, Name = 'B', Options = {}, Game_Modes = {}, Game_Records = { " +
+                                   record + ", late = { gameRecordType = 'WoppleScoreRecord' } } }");
     AddLists();
     Load();
     EXPECT_EQ(overall->GetNumRecords(), 1);
-    EXPECT_EQ(CountInLog("WARNING: A game record of player 1 has no valid guid and type; it was left out.\n"), 2);
-    EXPECT_EQ(CountInLog("WARNING: The game record 77 of player 2 is already held by another player"), 1);
+    const std::string leftOut = "; it was left out.\n";
+    const std::string range = ", not a record guid (a whole number from 0 to 32767)";
+    const std::vector<std::string> warnings = {
+        "The game record Game_Records[2] of player 1 has no gameRecordGuid",
+        "The game record Game_Records[3] of player 1 has gameRecordGuid = 40002, which is the guid of player 2" + range,
+        "The game record Game_Records[4] of player 1 has gameRecordGuid = 40000.5" + range,
+        "The game record Game_Records[5] of player 1 has no gameRecordType",
+        "The game record Game_Records[6] of player 1 has gameRecordType = 5, not a text",
+        "The game record Game_Records[7] of player 1 is \"a record\", not a record table",
+        "The game record Game_Records[8] of player 1 has gameRecordGuid = 77, which the game record "
+        "Game_Records[1] of player 1 already has",
+        "The game record Game_Records[1] of player 2 has gameRecordGuid = 77, which the game record "
+        "Game_Records[1] of player 1 already has",
+        "The game record Game_Records.late of player 2 has no gameRecordGuid",
+    };
+    for (const std::string& warning : warnings)
+        EXPECT_EQ(CountInLog("WARNING: " + warning + leftOut), 1) << warning << "\n" << LogText();
+    EXPECT_EQ(CountInLog("WARNING: "), static_cast<int>(warnings.size())) << LogText();
     EXPECT_NE(LogText().find("\tLoaded 1 records from player 1.\n"), std::string::npos);
     EXPECT_NE(LogText().find("\tLoaded 0 records from player 2.\n"), std::string::npos);
 }
