@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -314,6 +315,42 @@ std::optional<Area> WindowOnRoot(Display* display, Window window)
     return area;
 }
 
+// The monitor a full-screen window belongs on, as SDL picks it: the area of
+// the display controller that holds the window's centre, else of the first
+// one lit; the whole screen where the server cannot tell (before version 1.3
+// of its resize extension).
+Area MonitorOf(Display* display, const Area& window)
+{
+    const int number = DefaultScreen(display);
+    const Area screen{0, 0, DisplayWidth(display, number), DisplayHeight(display, number)};
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
+        major * 100 + minor < 103)
+        return screen;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (!resources)
+        return screen;
+    const int x = window.x + window.width / 2, y = window.y + window.height / 2;
+    std::optional<Area> holding, first;
+    // A monitor unplugged meanwhile takes its controller along.
+    TrappedXErrors errors(display);
+    for (int i = 0; i < resources->ncrtc && !holding; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (!crtc)
+            continue;
+        if (crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+            const Area area{crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)};
+            if (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height)
+                holding = area;
+            if (!first)
+                first = area;
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return holding ? *holding : first ? *first : screen;
+}
+
 bool Covers(const Area& window, const Area& screen)
 {
     return window.x <= screen.x && window.y <= screen.y && window.x + window.width >= screen.x + screen.width &&
@@ -369,8 +406,10 @@ FullScreenCover CoverScreenInFullScreen()
         return FullScreenCover::NoWindow;
     Display* display = x11.display();
     const Window window = x11.window();
-    const int number = DefaultScreen(display);
-    const Area screen{0, 0, DisplayWidth(display, number), DisplayHeight(display, number)};
+    const std::optional<Area> before = WindowOnRoot(display, window);
+    if (!before)
+        return FullScreenCover::NoWindow;
+    const Area screen = MonitorOf(display, *before);
     const bool managed = IsWindowManagerRunning(display);
     // A manager may have answered already, or may yet; one may also ignore the request.
     if (managed && WaitUntilCovering(display, window, screen, std::chrono::milliseconds(1000)))

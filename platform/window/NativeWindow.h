@@ -100,11 +100,12 @@ bool EnableMaximizeBox();
 // The colour depth of the desktop the window is on; 0 without X11.
 int GetDesktopColorDepth();
 // After a full-screen request: SDL asks the window manager for full screen and
-// scales the picture to the screen's size, whether the request is answered or
-// not. Waits a little, in real time, for a manager to answer; where none runs
-// or none answers, moves and sizes the window over the screen itself; and
-// where even that is refused, tells SDL the window's real size, so that the
-// picture is shown whole in it (and clicks are mapped by that size).
+// scales the picture to the size of the monitor the window is on, whether the
+// request is answered or not. Waits a little, in real time, for a manager to
+// answer; where none runs or none answers, moves and sizes the window over
+// that monitor itself; and where even that is refused, tells SDL the window's
+// real size, so that the picture is shown whole in it (and clicks are mapped
+// by that size).
 enum class FullScreenCover
 {
     NoWindow,
