@@ -59,7 +59,7 @@ std::string WriteCachedLogToTemporaryFile()
 
 namespace {
 
-void Report(const Exception& exception, bool showBox)
+void Report(const Exception& exception, bool runEnds)
 {
     std::string report = exception.GetReport();
     LogWrite("%s\n", report.c_str());
@@ -68,9 +68,14 @@ void Report(const Exception& exception, bool showBox)
         reporter.library->GenerateErrorReport(reporter.handle);
         return;
     }
-    std::fprintf(stderr, "%s\n", report.c_str());
-    std::fflush(stderr);
-    if (!showBox || !reporter.box)
+    if (runEnds) {
+        std::fprintf(stderr, "%s\n", report.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    // The run goes on: the log line, echoed on standard output, is its copy in a
+    // terminal; another on standard error would show the report twice there.
+    if (!reporter.box)
         return;
     try {
         reporter.box(report);
@@ -83,7 +88,7 @@ void Report(const Exception& exception, bool showBox)
 
 void ReportException(const Exception& exception)
 {
-    Report(exception, true);
+    Report(exception, false);
 }
 
 void SetReportBox(ReportBox box)
@@ -99,7 +104,7 @@ void ReportCurrentException()
         try {
             throw;
         } catch (const Exception& e) {
-            Report(e, false);
+            Report(e, true);
             return;
         } catch (...) {
         }

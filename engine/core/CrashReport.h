@@ -7,9 +7,10 @@
 
 class Exception;
 
-// Writes the exception's report to the log and then hands it to the crash
-// reporter, or, when none is installed, to standard error and to the report
-// box, which shows it to the player and returns once it is closed.
+// For a failure the run goes on from: writes the exception's report to the log
+// (which echoes it on standard output) and then hands it to the crash reporter,
+// or, when none is installed, to the report box, which shows it to the player
+// and returns once it is closed.
 void ReportException(const Exception& exception);
 
 // The report box: the program's entry installs the desktop's message box where
@@ -19,10 +20,10 @@ void SetReportBox(ReportBox box);
 
 // Inside a catch block, for the program's entry as a failure ends the run:
 // reports the exception being handled, of any type, as ReportException does
-// but without the report box, since the entry tells the player itself once the
-// window is gone. Anything but an Exception (std::bad_alloc, a format error, a
-// foreign type) is named with its type and message in the log and on standard
-// error. Never throws.
+// but on standard error too, and without the report box, since the entry
+// tells the player itself once the window is gone. Anything but an Exception
+// (std::bad_alloc, a format error, a foreign type) is named with its type and
+// message in the log and on standard error. Never throws.
 void ReportCurrentException();
 
 // Inside a catch block: what happened, in short, for a message to the player:

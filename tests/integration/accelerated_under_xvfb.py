@@ -81,6 +81,39 @@ class Program:
         self.lua('logprint("ASKED %d\\n")' % self.asked)
         self.wait_for("ASKED %d\n" % self.asked)
 
+    # What a Lua expression gives, as text.
+    def ask(self, expression):
+        self.asked += 1
+        self.lua('logprint("ASKED %d " .. tostring(%s) .. "\\n")' % (self.asked, expression))
+        marker = "ASKED %d " % self.asked
+        self.wait_for(marker)
+        for line in self.text().splitlines():
+            if line.startswith(marker):
+                return line[len(marker):]
+        return ""
+
+    def wait_until(self, expression, value, seconds=30):
+        end = time.time() + seconds
+        answer = None
+        while time.time() < end:
+            answer = self.ask(expression)
+            if answer == value:
+                return
+            time.sleep(0.2)
+        fail("%s stays %s, not %s" % (expression, answer, value), self.log)
+
+    # Until the actor has stopped sliding and stays where it stopped.
+    def wait_at_rest(self, actor, seconds=30):
+        end = time.time() + seconds
+        last = None
+        while time.time() < end:
+            place = self.ask('tostring(%s:IsSliding()) .. " " .. %s.position.y' % (actor, actor))
+            if place == last and place.startswith("false"):
+                return
+            last = place
+            time.sleep(0.2)
+        fail("%s does not come to rest" % actor, self.log)
+
     def quit(self):
         self.lua("AppQuit()")
         self.console.close()
@@ -100,6 +133,38 @@ def window_id():
         if "Window id:" in line:
             return line.split()[3]
     return None
+
+
+# Plays one command of the player's hand on a window.
+def hand(hand_path, window, command):
+    subprocess.run([hand_path, window], input=command + "\n", stdout=subprocess.DEVNULL, text=True, check=True,
+                   timeout=30)
+
+
+# A real click on the window where the screen shows the middle of an actor (a
+# Lua expression), the game's picture lying in it scaled and placed so.
+def click_actor(program, hand_path, window, actor, scale=1, left=0, top=0):
+    centre = program.ask('(function() local a = %s local p, s = a.globalPosition, a.size '
+                         'return string.format("%%d %%d", p.x + s.x / 2, p.y + s.y / 2) end)()' % actor)
+    x, y = (int(v) for v in centre.split())
+    hand(hand_path, window, "click %d %d" % (left + round(x * scale), top + round(y * scale)))
+
+
+# A fresh home's menu asks the new player to sign in. Waits until the wizard
+# has dropped in to its place, so that what is on the screen is where it ends.
+SIGN_IN_WIZARD = 'Screens.MenuScreen:RecursiveFind("SetupNewPlayerWizard")'
+
+
+def wait_for_sign_in(program):
+    program.wait_until('Screens.MenuScreen ~= nil and %s ~= nil' % SIGN_IN_WIZARD, "true", 60)
+    program.wait_at_rest(SIGN_IN_WIZARD)
+
+
+# A real click on the wizard's Cancel; waits for the menu behind it.
+def cancel_sign_in(program, hand_path, window, scale=1, left=0, top=0):
+    click_actor(program, hand_path, window, SIGN_IN_WIZARD + ':RecursiveFind("CancelButton")', scale, left, top)
+    program.wait_until('%s == nil and Screens.MenuScreen:RecursiveFind("optionsButton") ~= nil and '
+                       'Screens.MenuScreen:RecursiveFind("optionsButton").visible' % SIGN_IN_WIZARD, "true")
 
 
 def picture(path):
@@ -139,8 +204,7 @@ def compare(name, accelerated, software, log):
 
 
 def press_ctrl_7(hand_path):
-    hand = subprocess.Popen([hand_path, window_id()], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
-    hand.communicate("key ctrl+7\n", timeout=30)
+    hand(hand_path, window_id(), "key ctrl+7")
 
 
 # Ctrl+7, then waits for the other back end in a new window.
@@ -183,7 +247,10 @@ def main():
             sys.exit(SKIP)
         program.wait_for('Success, backend="DisplayBackendD3D", 3daccel=ON')
 
-        # The menu with named players: no sign-in dialog in front.
+        # The sign-in wizard of a fresh home, dismissed as a player does, then
+        # the menu with named players: nothing in front of it.
+        wait_for_sign_in(program)
+        cancel_sign_in(program, hand_path, window_id())
         program.run('for index, name in ipairs{ "Marina", "Kai", "Lani" } do Players[index].Name = name end '
                     'Players[1].Options["game.mode"] = "Classic" SetCurrentPlayerFromIndex(1, 1) '
                     'SwitchToScreen("MenuScreen")')

@@ -37,7 +37,7 @@ import time
 from PIL import Image, ImageChops, ImageStat
 
 import accelerated_under_xvfb as accelerated
-from accelerated_under_xvfb import fail
+from accelerated_under_xvfb import cancel_sign_in, click_actor, fail, hand, wait_for_sign_in
 
 SKIP = 77
 SIZES = [(1024, 768), (1920, 1080)]
@@ -56,39 +56,6 @@ MINIMIZE_BUTTON_CENTRE = (GAME_WIDTH - 63 + 9, 5 + 9)
 class Program(accelerated.Program):
     def __init__(self, program, work, args, env_extra):
         super().__init__(program, work, "program", args, env_extra)
-
-    # What a Lua expression gives, as text.
-    def ask(self, expression):
-        self.asked += 1
-        self.lua('logprint("ASKED %d " .. tostring(%s) .. "\\n")' % (self.asked, expression))
-        marker = "ASKED %d " % self.asked
-        self.wait_for(marker)
-        for line in self.text().splitlines():
-            if line.startswith(marker):
-                return line[len(marker):]
-        return ""
-
-    def wait_until(self, expression, value, seconds=30):
-        end = time.time() + seconds
-        answer = None
-        while time.time() < end:
-            answer = self.ask(expression)
-            if answer == value:
-                return
-            time.sleep(0.2)
-        fail("%s stays %s, not %s" % (expression, answer, value), self.log)
-
-    # Until the actor has stopped sliding and stays where it stopped.
-    def wait_at_rest(self, actor, seconds=30):
-        end = time.time() + seconds
-        last = None
-        while time.time() < end:
-            place = self.ask('tostring(%s:IsSliding()) .. " " .. %s.position.y' % (actor, actor))
-            if place == last and place.startswith("false"):
-                return
-            last = place
-            time.sleep(0.2)
-        fail("%s does not come to rest" % actor, self.log)
 
 
 def capture_screen(path):
@@ -257,21 +224,6 @@ def iconified_and_back(program, hand_path, window, name, width, height, work, pi
                 os.path.join(pictures, name + "-restored.png"))
 
 
-# A real click on the root where the screen shows the middle of an actor (a
-# Lua expression), the game's picture lying scaled and placed so.
-def click_actor(program, hand_path, root_id, actor, scale, left, top):
-    centre = program.ask('(function() local a = %s local p, s = a.globalPosition, a.size '
-                         'return string.format("%%d %%d", p.x + s.x / 2, p.y + s.y / 2) end)()' % actor)
-    x, y = (int(v) for v in centre.split())
-    hand(hand_path, root_id, "click %d %d" % (left + round(x * scale), top + round(y * scale)))
-
-
-# Plays one command of the player's hand on a window.
-def hand(hand_path, window, command):
-    subprocess.run([hand_path, window], input=command + "\n", stdout=subprocess.DEVNULL, text=True, check=True,
-                   timeout=30)
-
-
 # The game's window, as the window manager knows it.
 def window_id():
     window = accelerated.window_id()
@@ -315,10 +267,8 @@ def run_one(program_path, hand_path, deaf_path, width, height, accelerated, mana
         program.wait_for("fullscreen=ON")
         # A fresh home's menu asks the new player to sign in: the whole of it,
         # the wizard's buttons too, must show, and its Cancel take a real click.
-        wizard = 'Screens.MenuScreen:RecursiveFind("SetupNewPlayerWizard")'
-        program.wait_until('Screens.MenuScreen ~= nil and %s ~= nil' % wizard, "true", 60)
         # Once it has dropped in to its place, as the two displays' pictures are compared.
-        program.wait_at_rest(wizard)
+        wait_for_sign_in(program)
         where = placement_in_window() if manager_name == "deaf-wm" else None
         scale, left, top = check_whole(program, name, width, height, os.path.join(work, "own.png"),
                                        os.path.join(pictures, name + ".png"), where)
@@ -326,9 +276,7 @@ def run_one(program_path, hand_path, deaf_path, width, height, accelerated, mana
             fail("%s: the game did not find its window smaller than the screen" % name, program.log)
         root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
         root_id = next(line.split()[3] for line in root.splitlines() if "Window id:" in line)
-        click_actor(program, hand_path, root_id, wizard + ':RecursiveFind("CancelButton")', scale, left, top)
-        program.wait_until('%s == nil and Screens.MenuScreen:RecursiveFind("optionsButton") ~= nil and '
-                           'Screens.MenuScreen:RecursiveFind("optionsButton").visible' % wizard, "true")
+        cancel_sign_in(program, hand_path, root_id, scale, left, top)
         if managed and not from_window:
             iconify_and_restore(program, hand_path, name, width, height, work, pictures)
 

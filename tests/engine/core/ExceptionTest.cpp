@@ -215,10 +215,11 @@ TEST_F(CrashReportTest, ReportCarriesOnlyTheLogFileOnceItExists)
 TEST_F(CrashReportTest, ReportExceptionLogsAndShowsTheBoxOrUsesTheReporterWhenInstalled)
 {
     Exception e("f.cpp", 1, "F", "d", "t", "reported");
-    // Headless: no box is installed, and the report is only logged.
+    // Headless: no box is installed, and the report is only logged (no second
+    // copy on standard error beside the log's own echo).
     ::testing::internal::CaptureStderr();
     ReportException(e);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), e.GetReport() + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(library.reports, 0);
     std::vector<std::string> lines = GetCachedLogLines();
     ASSERT_FALSE(lines.empty());

@@ -319,6 +319,25 @@ TEST_F(ObjectTest, ScriptsBuildObjectsFromTemplatesAndSeeNotificationsInALaterPa
     EXPECT_EQ((*w->payloads[0])["total"].GetInteger(), 4);
 }
 
+TEST_F(ObjectTest, AResourceThatIsNotThereIsReportedOnceAndTheWriteGoesOn)
+{
+    Gadget gadget;
+    state.GetGlobals().SetObject("g", gadget.GetLuaObject());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    Run("g.resource = 'NoSuchTemplate' g.count = 5");
+    const std::string shown = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    const std::string message = "Could not find resource info with name = NoSuchTemplate";
+    std::size_t count = 0;
+    for (std::size_t at = shown.find(message); at != std::string::npos; at = shown.find(message, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << shown;
+    const std::vector<std::string> lines = GetCachedLogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("Exception Thrown: ResourceNotFoundException"), std::string::npos) << lines.back();
+    EXPECT_EQ(gadget.count, 5);
+}
+
 TEST_F(ObjectTest, StackDumpLogsEveryValue)
 {
     Run("StackDump(nil, 'text', 2, true)");
