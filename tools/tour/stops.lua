@@ -681,7 +681,8 @@ for _, stop in ipairs{
           -- The round's only help dialog: its top-ten list heading.
           PassesUntil(function() return Screens.GameScreen:RecursiveFind("WoppleHelpDialog") ~= nil end, 40000)
           Debug_AutoPlay(false)
-          -- Stamps the round earned open over it: the player closes them.
+          -- Stamps the round earned wait behind it: closed here, the picture
+          -- shows it alone.
           for i = 1, 12 do
               local stamp = Screens.GameScreen:RecursiveFind("WoppleAwardDialog")
               if stamp == nil then
