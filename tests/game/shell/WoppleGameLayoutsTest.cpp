@@ -1,6 +1,7 @@
 // Every mode's game screen as a new player meets it: the spin being played
 // on its sign, every help note and tip inside the window and at what it names,
-// and the characters' speeches and the tips of a turn clear of the numbers.
+// the characters' speeches and the tips of a turn clear of the numbers, and
+// the ways to pull the lever.
 
 #include "GameTestSupport.h"
 #include "engine/ui/Button.h"
@@ -12,6 +13,7 @@
 #include "game/rules/WoppleGameLogicManager.h"
 #include "game/rules/WoppleGameMessages.h"
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
+#include "game/rules/WoppleParticipantLogic.h"
 #include "game/shell/WoppleGameScreen.h"
 #include "game/shell/WoppleMapScreen.h"
 #include "game/views/WoppleBoardView.h"
@@ -19,6 +21,7 @@
 #include "game/views/WoppleCharacter.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
+#include "support/MouseEvents.h"
 
 #include <algorithm>
 #include <sstream>
@@ -352,6 +355,113 @@ TEST_F(WoppleGameLayoutsTest, SpeechesAndTheTipsOfATurnCoverNoNumberOfAnyBoard)
         ASSERT_NE(ShownNote(screen), nullptr);
         clear(ShownNote(screen)->GetGlobalRect(), "the first spin's tip");
         screen->GetNoteManager()->DestroyNoteBubble();
+        Leave();
+    }
+}
+
+// Space and the Spin button do what a click on the lever does, and only where
+// the lever may be pulled: not while a dialog is in front, the reels spin or
+// the pirate takes his turn.
+TEST_F(WoppleGameLayoutsTest, SpaceAndTheSpinButtonPullTheLeverInEveryModeWhereItMayBePulled)
+{
+    app->CreateWindow();
+    app->pointerInWindow = true;
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        WoppleOldSchoolBaseLogic* logic = StartMode(mode);
+        ASSERT_NE(logic, nullptr);
+        auto* screen = WoppleGameScreen::GetInstance();
+        WoppleAutoPlayer::Options options;
+        options.seed = 5;
+        options.restPasses = 1;
+        WoppleAutoPlayer robot(CurrentRound, options);
+        // The person's own wait for the lever, or the pirate's.
+        auto waitsForLever = [&] {
+            WoppleParticipantLogic* participant = logic->GetParticipantLogic();
+            return logic->GetStateName() == "WaitingForGameStart" ||
+                   (participant && participant->GetState() && participant->GetStateName() == "WaitForSpin");
+        };
+        // The robot plays everything but the lever.
+        auto playToLever = [&] {
+            for (int pass = 0; pass < 6000 && !waitsForLever(); ++pass) {
+                robot.Step();
+                Pass();
+            }
+            ASSERT_TRUE(waitsForLever());
+            // The lever slides in for the person; the pirate's hand is quick.
+            if (logic->GetCurrentParticipant() == 0)
+                Passes(30);
+        };
+        auto space = [&](int modifiers = KMOD_NONE) {
+            Key(SDLK_SPACE, modifiers);
+            Passes(3);
+        };
+
+        playToLever();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(logic->GetStateName(), "WaitingForGameStart");
+        // Behind a dialog Space and the right button leave the lever alone, and
+        // so does Space with Ctrl: the base logic's, once is enough.
+        if (&mode == &kModes[0]) {
+            screen->ShowOptionsDialog();
+            Passes(20);
+            space();
+            EXPECT_EQ(logic->GetStateName(), "WaitingForGameStart") << "Space with the options in front";
+            ASSERT_TRUE(PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 580));
+            Passes(3);
+            EXPECT_EQ(logic->GetStateName(), "WaitingForGameStart") << "the right button with the options in front";
+            auto* okay = dynamic_cast<Button*>(screen->GetTopDialog("")->FindChild("OkayButton", true));
+            ASSERT_NE(okay, nullptr);
+            okay->ManuallyPressButton();
+            okay->ManuallyReleaseButton();
+            Passes(20);
+            ASSERT_FALSE(screen->HasDialogs());
+            space(KMOD_LCTRL);
+            EXPECT_EQ(logic->GetStateName(), "WaitingForGameStart") << "Ctrl+Space";
+        }
+        space();
+        EXPECT_EQ(logic->GetSpinCount(), 1) << "Space starts the round";
+        EXPECT_NE(logic->GetStateName(), "WaitingForGameStart");
+        space();
+        EXPECT_EQ(logic->GetSpinCount(), 1) << "while the reels spin";
+
+        // Then the person's next pull: the Spin button, where the layout shows
+        // one, clicked where it stands; else Space.
+        Button* spin = dynamic_cast<Button*>(logic->GetRootActor()->FindChild("spinButton", true));
+        int pulls = 0;
+        bool sawPirate = false;
+        for (int turn = 0; turn < 8 && pulls < 1; ++turn) {
+            playToLever();
+            ASSERT_FALSE(HasFatalFailure());
+            if (logic->GetCurrentParticipant() != 0) {
+                // The pirate's turn: Space is not his hand, which pulls after a moment.
+                sawPirate = true;
+                space();
+                EXPECT_EQ(logic->GetParticipantLogic()->GetStateName(), "WaitForSpin") << "the pirate's turn";
+                for (int pass = 0; pass < 300 && waitsForLever(); ++pass)
+                    Pass();
+                continue;
+            }
+            const bool byButton = spin && spin->IsVisible();
+            if (byButton) {
+                const Rect r = spin->GetGlobalRect();
+                const int x = r.x + r.w / 2;
+                const int y = r.y + r.h / 2;
+                SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+                Passes(2);
+                for (std::uint8_t type : {std::uint8_t(SDL_MOUSEBUTTONDOWN), std::uint8_t(SDL_MOUSEBUTTONUP)}) {
+                    ASSERT_TRUE(PushMouseButton(type, SDL_BUTTON_LEFT, x, y));
+                    Passes(2);
+                }
+                SDL_WarpMouse(0, 0);
+            } else {
+                space();
+            }
+            EXPECT_EQ(logic->GetStateName(), "SpinWheel") << (byButton ? "the Spin button" : "Space");
+            ++pulls;
+        }
+        EXPECT_EQ(pulls, 1);
+        EXPECT_EQ(sawPirate, logic->GetNumParticipants() > 1);
         Leave();
     }
 }
