@@ -1,7 +1,7 @@
 // Every mode's game screen as a new player meets it: the spin being played
 // on its sign, every help note and tip inside the window and at what it names,
-// the characters' speeches and the tips of a turn clear of the numbers, and
-// the ways to pull the lever.
+// the characters' speeches and the tips of a turn clear of the numbers, the
+// tips' words for the round's boards, and the ways to pull the lever.
 
 #include "GameTestSupport.h"
 #include "engine/ui/Button.h"
@@ -354,6 +354,45 @@ TEST_F(WoppleGameLayoutsTest, SpeechesAndTheTipsOfATurnCoverNoNumberOfAnyBoard)
         Passes(2);
         ASSERT_NE(ShownNote(screen), nullptr);
         clear(ShownNote(screen)->GetGlobalRect(), "the first spin's tip");
+        screen->GetNoteManager()->DestroyNoteBubble();
+        Leave();
+    }
+}
+
+// The words of the tips that speak of the boards follow the boards the round has.
+TEST_F(WoppleGameLayoutsTest, TheTipsThatSpeakOfTheBoardsSayAsManyAsTheRoundHas)
+{
+    const struct
+    {
+        const char* section;
+        const char* tip;
+        const char* oneBoard;
+        const char* twoBoards;
+    } tips[] = {
+        {"GameScreen", "reels", "Each reel shows a number. Find it on your board and click it to mark it.",
+         "Each reel shows a number. Find it on your boards and click it to mark it."},
+        {"gameIntroduceFeature", "joker", "A Joker! Click any square in that reel's column on the board.",
+         "A Joker! Click any square in that reel's column on any board."},
+        {"gameIntroduceFeature", "superjoker", "A Super Joker! Click any square you like on the board.",
+         "A Super Joker! Click any square you like, on any board."},
+        {"gameIntroduceFeature", "celljoker",
+         "A joker was hiding in that square! Click any number on the board to mark it.",
+         "A joker was hiding in that square! Click any number on any board to mark it."},
+    };
+    for (const Mode& mode : {kModes[0], kModes[1], kModes[6]}) {
+        SCOPED_TRACE(mode.name);
+        WoppleOldSchoolBaseLogic* logic = StartMode(mode);
+        ASSERT_NE(logic, nullptr);
+        auto* screen = WoppleGameScreen::GetInstance();
+        for (const auto& t : tips) {
+            SCOPED_TRACE(t.tip);
+            screen->GetNoteManager()->DestroyNoteBubble();
+            screen->PointOutOneThing(t.section, t.tip, -1, -1, false);
+            Passes(2);
+            NoteBubble* note = ShownNote(screen);
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->GetText(), logic->GetNumBoards() == 1 ? t.oneBoard : t.twoBoards);
+        }
         screen->GetNoteManager()->DestroyNoteBubble();
         Leave();
     }
