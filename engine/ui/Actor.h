@@ -308,6 +308,8 @@ protected:
     // Draws one frame of the image at the canvas origin by the actor's alpha and shader.
     void DrawImageFrame(Canvas& canvas, Image* image, int frame, int x, int y);
     void PlayAnimation(const std::string& name, bool loop);
+    // What lies under a still pointer may have changed: the next pass looks again.
+    void RequestRolloverReset() const;
 
 private:
     // Forwards to the group; an Object so that events queued for it are
@@ -330,7 +332,6 @@ private:
     void ApplyColorProperty(const LuaObject& value);
     void ApplyGroupsProperty(const LuaObject& value);
     void ApplyChildrenProperty(const LuaObject& value);
-    void RequestRolloverReset() const;
 
     // member setters of the script properties
     void SetAlignmentOffsetProperty(const LuaObject& value);

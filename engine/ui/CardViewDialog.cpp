@@ -194,7 +194,7 @@ bool CardViewDialog::StartNameEntry(const std::string& name, bool unlessShown)
         if (top && top->GetName() == dialog->GetName())
             return false;
     }
-    screen->StartDialog(dialog.release(), true);
+    screen->StartDialog(dialog.release(), true, this);
     return true;
 }
 

@@ -51,8 +51,9 @@ protected:
     void SetSelectedCard(CardView* card);
     void SetPreviouslySelectedCard(CardView* card);
     // The application's name-entry dialog with the name, started modal on the
-    // current screen; false when there is no library, screen or dialog.
-    static bool StartNameEntry(const std::string& name, bool unlessShown);
+    // current screen in front of this one; false when there is no library,
+    // screen or dialog.
+    bool StartNameEntry(const std::string& name, bool unlessShown);
     // Posted to the application with no receiver.
     static void PostPlainEvent(int type, void* data = nullptr);
 

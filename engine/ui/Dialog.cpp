@@ -221,6 +221,7 @@ void Dialog::StartIntro()
         return;
     SetVisible(false);
     RunScript(m_IntroScriptName, "placement");
+    m_Introducing = true;
 }
 
 void Dialog::StartExit()
@@ -278,6 +279,11 @@ void Dialog::Update()
         particles->Update();
     m_EmitterGroup.UpdateMembers();
     Actor::Update();
+    // At rest its buttons may have come under a pointer that has not moved.
+    if (m_Introducing && FindScriptsWithTag("placement", nullptr) == 0) {
+        m_Introducing = false;
+        RequestRolloverReset();
+    }
 }
 
 // ---------------------------------------------------------------- properties

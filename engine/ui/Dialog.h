@@ -62,7 +62,8 @@ public:
     // ---- ScreenDialog
     std::uint32_t GetDialogFlags() const override { return m_DialogFlags; }
     // Hides the dialog and runs the intro script (tag "placement") when
-    // introScriptName names a script; else the dialog shows as it is.
+    // introScriptName names a script; else the dialog shows as it is. Where
+    // the intro leaves it, what lies under the pointer is looked at again.
     void StartIntro() override;
     // Runs the exit script, which must end with PostDialogStopped and Destroy;
     // without one the dialog closes and is destroyed at once. Only the first
@@ -139,4 +140,5 @@ private:
     Script* m_ExitScript = nullptr;
     bool m_Stopping = false;
     bool m_Closed = false;
+    bool m_Introducing = false;
 };

@@ -221,7 +221,7 @@ bool OptionsDialog::OnButtonClick(const EventRecord& event)
         ScreenManager* screens = ScreenManager::GetInstance();
         Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
         if (screen)
-            screen->StartDialog(new CreditsDialog(), true);
+            screen->StartDialog(new CreditsDialog(), true, this);
         return true;
     }
     if (name == "FullScreenButton" && button->GetParent() == this) {

@@ -126,10 +126,18 @@ Screen::~Screen()
 bool Screen::OnEvent(const EventRecord& event)
 {
     {
+        // The dialogs answer in their own order, where the walk meets the first of them.
+        bool dialogsAsked = false;
         ChildWalk walk(*this, true);
-        while (Actor* child = walk.Next())
-            if (child->OnEvent(event))
+        while (Actor* child = walk.Next()) {
+            if (IsDialogOpen(child)) {
+                if (!dialogsAsked && OfferToDialogs(event))
+                    return true;
+                dialogsAsked = true;
+            } else if (child->OnEvent(event)) {
                 return true;
+            }
+        }
     }
     if (Object::OnEvent(event))
         return true;
@@ -141,6 +149,16 @@ void Screen::Update()
     Actor::Update();
     if (m_Transition)
         m_Transition->Update();
+}
+
+bool Screen::OfferToDialogs(const EventRecord& event)
+{
+    // A copy: an answer may start or end a dialog.
+    const std::vector<Actor*> dialogs = m_Dialogs;
+    for (Actor* dialog : dialogs)
+        if (IsDialogOpen(dialog) && dialog->OnEvent(event))
+            return true;
+    return false;
 }
 
 bool Screen::OnDialogDelete(const EventRecord& event)
@@ -161,15 +179,21 @@ void Screen::RegisterLayeredActor(Actor* actor)
     m_DrawMap.emplace(actor->GetLayer(), actor);
 }
 
-void Screen::UnregisterLayeredActor(Actor* actor)
+bool Screen::EraseFromDrawMap(const Actor* actor, int layer)
 {
-    auto [first, last] = m_DrawMap.equal_range(actor->GetLayer());
+    auto [first, last] = m_DrawMap.equal_range(layer);
     for (auto it = first; it != last; ++it) {
         if (it->second == actor) {
             m_DrawMap.erase(it);
-            break;
+            return true;
         }
     }
+    return false;
+}
+
+void Screen::UnregisterLayeredActor(Actor* actor)
+{
+    EraseFromDrawMap(actor, actor->GetLayer());
     // A dialog taken out of the tree without its delete event must not stay stacked.
     if (IsDialogOpen(actor))
         ForgetDialog(actor);
@@ -177,13 +201,7 @@ void Screen::UnregisterLayeredActor(Actor* actor)
 
 void Screen::MoveLayeredActor(Actor* actor, int oldLayer, int newLayer)
 {
-    auto [first, last] = m_DrawMap.equal_range(oldLayer);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == actor) {
-            m_DrawMap.erase(it);
-            break;
-        }
-    }
+    EraseFromDrawMap(actor, oldLayer);
     m_DrawMap.emplace(newLayer, actor);
 }
 
@@ -233,14 +251,16 @@ Actor* Screen::CreateDialogOverlay()
     return overlay.release();
 }
 
-void Screen::StartDialog(Actor* dialog, bool pauseGame)
+void Screen::StartDialog(Actor* dialog, bool pauseGame, const Actor* opener)
 {
     VELK_ASSERT(dialog != 0);
     Log(2, "DIALOG START: screen=%s ; dialog=%s\n", GetName().c_str(), dialog->GetName().c_str());
     dialog->SetPosition(GetWidth() / 2 - dialog->GetWidth() / 2, GetHeight() / 2 - dialog->GetHeight() / 2);
     dialog->SetLayer(1004);
     AddChild(dialog);
-    m_Dialogs.push_back(dialog);
+    // Behind the open ones, or just in front of the open one that opened it.
+    const auto place = opener ? std::find(m_Dialogs.begin(), m_Dialogs.end(), opener) : m_Dialogs.end();
+    m_Dialogs.insert(place, dialog);
     RequireCoreHost().PostEvent(nullptr, MakeEventRecord(VELK_DIALOGSTARTED, 0, dialog));
     if (pauseGame)
         if (Application* app = Application::GetInstance())
@@ -279,10 +299,10 @@ Actor* Screen::GetTopDialog(const std::string& name) const
 {
     VELK_ASSERT(m_Dialogs.empty() == false);
     if (name.empty())
-        return m_Dialogs.back();
-    for (auto it = m_Dialogs.rbegin(); it != m_Dialogs.rend(); ++it)
-        if ((*it)->GetName() == name)
-            return *it;
+        return m_Dialogs.front();
+    for (Actor* dialog : m_Dialogs)
+        if (dialog->GetName() == name)
+            return dialog;
     VELK_ASSERT_MSG(false, (boost::format("Cannot find dialog with name=%1%") % name).str());
     return nullptr;
 }
@@ -299,6 +319,13 @@ void Screen::UpdateDialogState()
         m_DialogOverlay->SetVisible(blocked);
     m_Snapshot.reset();
     m_SnapshotWanted = blocked;
+    // Equal layers are drawn in the order they came, and walked from the top
+    // down the other way: the dialogs go in again from the back, the front last.
+    for (auto it = m_Dialogs.rbegin(); it != m_Dialogs.rend(); ++it)
+        if ((*it)->HasLayer() && EraseFromDrawMap(*it, (*it)->GetLayer()))
+            m_DrawMap.emplace((*it)->GetLayer(), *it);
+    // A button may now lie under a pointer that has not moved, or no longer.
+    RequestRolloverReset();
 }
 
 void Screen::ForgetDialog(Actor* dialog)
@@ -335,7 +362,7 @@ void Screen::RenderSnapshot()
     snapshot->FillImageRect(Colors::Black);
     m_SnapshotWanted = false;
     // The front dialog stays live above the picture; those behind it freeze into it.
-    Actor* front = m_Dialogs.empty() ? nullptr : m_Dialogs.back();
+    Actor* front = m_Dialogs.empty() ? nullptr : m_Dialogs.front();
     const bool wasVisible = front && front->IsVisible();
     if (front)
         front->SetVisible(false);
@@ -366,7 +393,7 @@ void Screen::DrawSnapshot(Canvas& canvas)
     }
     canvas.GetImageRenderer()->DrawImage(picture, shader, &dest, &source, alpha, 0.0f, false, true);
     VELK_ASSERT(m_Dialogs.empty() == false);
-    Actor* front = m_Dialogs.back();
+    Actor* front = m_Dialogs.front();
     canvas.PushState();
     if (Actor* parent = front->GetParent()) {
         Point<int> origin = parent->LocalToGlobal(Point<int>(0, 0));
@@ -411,7 +438,7 @@ Screen_ReverseDrawListIterator::Screen_ReverseDrawListIterator(const Screen& scr
 {
     if (screen.IsFrozen()) {
         VELK_ASSERT(screen.GetDialogs().empty() == false);
-        Actor* front = screen.GetDialogs().back();
+        Actor* front = screen.GetDialogs().front();
         std::vector<Actor*>& list = m_Lists[STATE_FRONT_DIALOG - 1];
         for (std::unique_ptr<ActorIterator> children = front->CreateReverseDrawIterator(); children->HasValue();
              children->Advance())

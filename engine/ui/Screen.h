@@ -79,19 +79,22 @@ public:
     ViewableTransition* GetTransition() const { return m_Transition.get(); }
 
     // ---- dialogs
-    // Centres the dialog on layer 1004, adds it as a child and stacks it; it
-    // becomes the front dialog.
-    virtual void StartDialog(Actor* dialog, bool pauseGame);
+    // Centres the dialog on layer 1004, adds it as a child and stacks it
+    // behind the open ones: the first started stays in front until it ends,
+    // so dialogs that come one after another are met in turn. A dialog opened
+    // by an open dialog (the options' credits, a card's name entry) stands
+    // just in front of its opener instead, where the player looks for it.
+    virtual void StartDialog(Actor* dialog, bool pauseGame, const Actor* opener = nullptr);
     // The dialog must be a direct child.
     virtual void StopDialog(Actor* dialog);
     virtual void StopDialog(const std::string& name);
     // Whether any stacked dialog is visible.
     virtual bool HasDialogs() const;
-    // An empty name gives the front dialog (the one started last); a name, the
-    // nearest to the front with that name.
+    // An empty name gives the front dialog; a name, the nearest to the front
+    // with that name.
     virtual Actor* GetTopDialog(const std::string& name) const;
     virtual Actor* CreateDialogOverlay();
-    // The stacked dialogs, the front one last.
+    // The stacked dialogs, the front one first.
     const std::vector<Actor*>& GetDialogs() const { return m_Dialogs; }
     bool IsDialogOpen(const Actor* dialog) const;
     // Every button in the root's subtree reports its events to this screen and
@@ -103,8 +106,13 @@ public:
 
 private:
     static bool IsBlocking(const Actor* dialog);
-    // Shows the overlay and asks for a new frozen picture while a blocking dialog is open.
+    // Shows the overlay and asks for a new frozen picture while a blocking
+    // dialog is open; the front dialog is drawn last and looked at first.
     void UpdateDialogState();
+    // Offers the event to the open dialogs, the front one first.
+    bool OfferToDialogs(const EventRecord& event);
+    // False when the actor has no entry under that layer.
+    bool EraseFromDrawMap(const Actor* actor, int layer);
     // Drops a dialog that is gone; the last visible one resumes the game.
     void ForgetDialog(Actor* dialog);
     void RenderSnapshot();

@@ -314,15 +314,19 @@ bool WaitingForGameStart::OnButtonClick(const EventRecord& event)
     return true;
 }
 
+bool WaitingForGameStart::OnButtonPress(const EventRecord& event)
+{
+    return m_Owner.PullSpinLeverFor(event);
+}
+
+bool WaitingForGameStart::OnKeyDown(const EventRecord& event)
+{
+    return m_Owner.PullSpinLeverFor(event);
+}
+
 bool WaitingForGameStart::OnMouseButtonDown(const EventRecord& event)
 {
-    if (event.button.button != SDL_BUTTON_RIGHT)
-        return false;
-    if (CocoDropButton* lever = m_Owner.GetCocoDropButton()) {
-        lever->ManuallyPressButton();
-        lever->ManuallyReleaseButton();
-    }
-    return true;
+    return m_Owner.PullSpinLeverFor(event);
 }
 
 // ---------------------------------------------------------------- StartGame

@@ -87,7 +87,8 @@ private:
     std::string m_Explanation;
 };
 
-// The lever waits to be pulled (or the right mouse button pulls it).
+// The lever waits to be pulled (or the right mouse button, Space or the Spin
+// button pulls it).
 class WaitingForGameStart : public Base
 {
 public:
@@ -98,6 +99,8 @@ public:
     void OnEnterState() override;
     void OnExitState() override;
     bool OnButtonClick(const EventRecord& event) override;
+    bool OnButtonPress(const EventRecord& event) override;
+    bool OnKeyDown(const EventRecord& event) override;
     bool OnMouseButtonDown(const EventRecord& event) override;
 };
 

@@ -270,7 +270,7 @@ std::string WoppleAutoPlayer::Answer(WoppleOldSchoolBaseLogic& logic, const std:
 
 std::string WoppleAutoPlayer::AnswerFrontDialog(Screen& screen)
 {
-    Actor* dialog = screen.GetDialogs().back();
+    Actor* dialog = screen.GetTopDialog("");
     for (const char* name : {"OkayButton", "okayButton"})
         if (Button* okay = FindVisibleButton(dialog, name))
             return Click(okay, name);
@@ -282,7 +282,7 @@ std::string WoppleAutoPlayer::AnswerRoundEnd(WoppleOldSchoolBaseLogic& logic)
     const bool last = m_RoundsPlayed >= m_Options.rounds;
     if (Screen* screen = logic.GetTargetScreen(); screen && !screen->GetDialogs().empty()) {
         // A quest level's results: replay it, or back to the map after the last.
-        Actor* front = screen->GetDialogs().back();
+        Actor* front = screen->GetTopDialog("");
         const char* choice = last ? "QuitToMapButton" : "ReplayButton";
         if (Button* button = front->GetName() == "WoppleEndLevelDialog" ? FindVisibleButton(front, choice) : nullptr) {
             m_Leaving = last;

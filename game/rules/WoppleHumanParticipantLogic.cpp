@@ -7,9 +7,6 @@
 #include "game/rules/WoppleGameMessages.h"
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
 #include "game/shell/WoppleScreen.h"
-#include "game/views/CocoDropButton.h"
-
-#include <SDL.h>
 
 VELK_REGISTER_CLASS(WoppleHumanParticipantLogic, "WoppleParticipantLogic", nullptr,
                     InstantiateObjectOfClass<WoppleHumanParticipantLogic>);
@@ -95,15 +92,19 @@ bool Question::OnButtonClick(const EventRecord& event)
 
 // ---------------------------------------------------------------- the lever
 
+bool WaitForSpin::OnButtonPress(const EventRecord& event)
+{
+    return Logic().PullSpinLeverFor(event) || CommonParticipantLogic::WaitForSpin::OnButtonPress(event);
+}
+
+bool WaitForSpin::OnKeyDown(const EventRecord& event)
+{
+    return Logic().PullSpinLeverFor(event);
+}
+
 bool WaitForSpin::OnMouseButtonDown(const EventRecord& event)
 {
-    if (event.button.button != SDL_BUTTON_RIGHT)
-        return false;
-    if (CocoDropButton* lever = Logic().GetCocoDropButton()) {
-        lever->ManuallyPressButton();
-        lever->ManuallyReleaseButton();
-    }
-    return true;
+    return Logic().PullSpinLeverFor(event);
 }
 
 // ---------------------------------------------------------------- cells

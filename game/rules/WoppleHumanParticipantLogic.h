@@ -46,11 +46,14 @@ protected:
     bool m_WithPrice;
 };
 
-// The lever of the shared state, and the right mouse button pulls it too.
+// The lever of the shared state; the right mouse button, Space and the Spin
+// button pull it too.
 class WaitForSpin : public CommonParticipantLogic::WaitForSpin
 {
 public:
     using CommonParticipantLogic::WaitForSpin::WaitForSpin;
+    bool OnButtonPress(const EventRecord& event) override;
+    bool OnKeyDown(const EventRecord& event) override;
     bool OnMouseButtonDown(const EventRecord& event) override;
 };
 

@@ -28,6 +28,7 @@
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
 
+#include <SDL.h>
 #include <boost/format.hpp>
 
 #include <algorithm>
@@ -701,6 +702,34 @@ void WoppleOldSchoolBaseLogic::PresentSpinLever(bool flashing)
 {
     if (m_CocoDropButton)
         m_CocoDropButton->Present(flashing);
+}
+
+bool WoppleOldSchoolBaseLogic::PullSpinLeverFor(const EventRecord& event)
+{
+    bool pull = false;
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        pull = event.button.button == SDL_BUTTON_RIGHT;
+        break;
+    case SDL_KEYDOWN:
+        // Alt+Space is the window's, and Ctrl or Alt with a key the developer's.
+        pull = event.key.keysym.sym == SDLK_SPACE && !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META));
+        break;
+    case VELK_BUTTONPRESS:
+        pull = m_SpinButton && event.user.data1 == static_cast<void*>(m_SpinButton);
+        break;
+    default:
+        break;
+    }
+    // The game screen offers its logic every event before its dialogs: one in
+    // front keeps the lever, as it keeps the mouse and the keys from all behind it.
+    if (!pull || (GetTargetScreen() && !GetTargetScreen()->GetDialogs().empty()))
+        return false;
+    if (m_CocoDropButton) {
+        m_CocoDropButton->ManuallyPressButton();
+        m_CocoDropButton->ManuallyReleaseButton();
+    }
+    return true;
 }
 
 void WoppleOldSchoolBaseLogic::SetWoppleVision(int turns, bool animate)

@@ -146,6 +146,12 @@ public:
     void SetSpinCount(int count);
     void SetCountdown(int seconds);
     void PresentSpinLever(bool flashing);
+    // Where the lever may be pulled, what stands in for a click on it: the
+    // right mouse button, a bare Space (as the new player's tips promise) and
+    // a press of the Spin button. For those, unless a dialog is open in front,
+    // the lever is pressed and released from code, as a click does, and the
+    // answer is true.
+    bool PullSpinLeverFor(const EventRecord& event);
     // 0 turns switches vision off; the power-up bar shows the turns left; the
     // music speeds up a little while it is on.
     void SetWoppleVision(int turns, bool animate = true);

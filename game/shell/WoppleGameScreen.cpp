@@ -212,9 +212,11 @@ void WoppleGameScreen::ShowAreYouSureQuitDialog()
 
 void WoppleGameScreen::ShowDialogOnce(const std::string& name, bool quit)
 {
-    // A dialog still in its intro counts: a second click must not stack another.
-    if (!GetDialogs().empty() && GetTopDialog("")->GetName() == name)
-        return;
+    // A dialog still in its intro counts, and so does one waiting behind
+    // another: a second click must not stack another.
+    for (const Actor* open : GetDialogs())
+        if (open->GetName() == name)
+            return;
     Application* app = Application::GetInstance();
     CommonDialogLibrary* dialogs = app ? app->GetCommonDialogs() : nullptr;
     if (!dialogs)

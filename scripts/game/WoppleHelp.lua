@@ -2,7 +2,8 @@
 -- that introduce a feature the first time it turns up. A section is a list of
 -- steps in tour order; each step is also found by its name. A step has the
 -- text of its note, the spot it points at (800 x 600) and the side of the
--- spot the note sits on.
+-- spot the note sits on. A step that speaks of the boards has its words for a
+-- round of one board too (oneBoardText).
 
 -- The map's selected island: the one whose ring shows.
 local function SelectedIsland(screen)
@@ -59,7 +60,8 @@ HelpScripts = {
         { name = "lever", spot = { 660, 500 }, at = "cocoDropButton", direction = BUBBLE_POINT_LEFT,
           text = "Pull the lever to spin the reels." },
         { name = "reels", spot = { 400, 500 }, at = "reelFrame", direction = BUBBLE_POINT_BOTTOM,
-          text = "Each reel shows a number. Find it on your boards and click it to mark it." },
+          text = "Each reel shows a number. Find it on your boards and click it to mark it.",
+          oneBoardText = "Each reel shows a number. Find it on your board and click it to mark it." },
         { name = "boards", spot = { 300, 330 }, direction = BUBBLE_POINT_RIGHT,
           text = "Mark five in a row, across, down or corner to corner, to make a Wopple!" },
         { name = "score", spot = { 612, 85 }, at = "scoreLabelContainer_0", direction = BUBBLE_POINT_LEFT,
@@ -70,9 +72,11 @@ HelpScripts = {
 
     gameIntroduceFeature = Section{
         { name = "joker", spot = { 400, 90 }, direction = BUBBLE_POINT_BOTTOM,
-          text = "A Joker! Click any square in that reel's column on any board." },
+          text = "A Joker! Click any square in that reel's column on any board.",
+          oneBoardText = "A Joker! Click any square in that reel's column on the board." },
         { name = "superjoker", spot = { 400, 90 }, direction = BUBBLE_POINT_BOTTOM,
-          text = "A Super Joker! Click any square you like, on any board." },
+          text = "A Super Joker! Click any square you like, on any board.",
+          oneBoardText = "A Super Joker! Click any square you like on the board." },
         { name = "bonusSquare", spot = { 300, 330 }, direction = BUBBLE_POINT_RIGHT,
           text = "Mark a bonus square for extra points." },
         { name = "bonusTimer", spot = { 700, 140 }, direction = BUBBLE_POINT_LEFT,
@@ -96,7 +100,8 @@ HelpScripts = {
         { name = "wopplevision", spot = { 400, 90 }, direction = BUBBLE_POINT_BOTTOM,
           text = "Wopple Vision! For five turns the best squares to mark light up." },
         { name = "celljoker", spot = { 300, 330 }, direction = BUBBLE_POINT_BOTTOM,
-          text = "A joker was hiding in that square! Click any number on any board to mark it." },
+          text = "A joker was hiding in that square! Click any number on any board to mark it.",
+          oneBoardText = "A joker was hiding in that square! Click any number on the board to mark it." },
         { name = "cellmultiplier", spot = { 300, 330 }, direction = BUBBLE_POINT_BOTTOM,
           text = "A multiplier square! Mark it and your points are multiplied." },
         { name = "secret", spot = { 300, 330 }, direction = BUBBLE_POINT_BOTTOM,
@@ -413,6 +418,14 @@ local function ShowPlaced(notes, screen, step, spot, show)
     end
 end
 
+-- The step's words for the round on the screen, by the boards it shows.
+local function TextOf(step, screen)
+    if step.oneBoardText ~= nil and table.getn(NumberAreas(screen)) == 1 then
+        return step.oneBoardText
+    end
+    return step.text
+end
+
 local function WaitForNote(notes)
     while notes:IsNoteBubbleVisible() do
         ScriptBreak()
@@ -443,7 +456,7 @@ function Scripts.PointOutScreen(notes, section, screen)
             mode = BUBBLE_BACK_BUTTON_OFF
         end
         ShowPlaced(notes, screen, step, step.spot, function(spot, direction)
-            notes:PointOutWithNext(step.text, spot, direction, mode)
+            notes:PointOutWithNext(TextOf(step, screen), spot, direction, mode)
         end)
         local pressed = WaitForNote(notes)
         if pressed == "nextButton" then
@@ -476,15 +489,16 @@ end
 
 function Scripts.PointOutOneThing(notes, section, tip, x, y)
     local step = HelpStep(section, tip)
+    local text = TextOf(step, ScreenOf(notes))
     ShowPlaced(notes, ScreenOf(notes), TipStep(step, x, y), SpotOf(step, x, y), function(spot, direction)
-        notes:PointOutWithOkay(step.text, spot, direction)
+        notes:PointOutWithOkay(text, spot, direction)
     end)
     WaitForNote(notes)
 end
 
 function Scripts.PointOutFormatted(notes, section, tip, x, y, argument)
     local step = HelpStep(section, tip)
-    local text = string.gsub(step.text, "%%1%%", function() return tostring(argument) end)
+    local text = string.gsub(TextOf(step, ScreenOf(notes)), "%%1%%", function() return tostring(argument) end)
     ShowPlaced(notes, ScreenOf(notes), TipStep(step, x, y), SpotOf(step, x, y), function(spot, direction)
         notes:PointOutWithOkay(text, spot, direction)
     end)
@@ -494,8 +508,9 @@ end
 -- Stays until the program closes it (ClosePointOut).
 function Scripts.PointOutNoButtonOneThing(notes, section, tip)
     local step = HelpStep(section, tip)
+    local text = TextOf(step, ScreenOf(notes))
     ShowPlaced(notes, ScreenOf(notes), step, step.spot, function(spot, direction)
-        notes:PointOutNoButton(step.text, spot, direction)
+        notes:PointOutNoButton(text, spot, direction)
     end)
     WaitForNote(notes)
 end

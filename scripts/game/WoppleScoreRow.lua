@@ -4,11 +4,13 @@
 Resources.HighScoreListTitleFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 18 }
 Resources.HighScoreListFieldFont = Resources.Font:new{ fontName = "Dosis-ExtraBold.otf", fontSize = 16 }
 
+-- A long title ("Top Vevev Scores for Level 59") shrinks to the width of the
+-- menu board's title container.
 Resources.TopRecordsTitleLabel = Resources.Label:new{
     font = "HighScoreListTitleFont",
     fgColor = "White",
     useActorColorAsBG = false,
-    widthLimit = 300,
+    widthLimit = 210,
     text = "",
 }
 

@@ -4,6 +4,8 @@
 //   click X Y   - moves the pointer to X,Y of the window, then presses and
 //                 releases the left button there
 //   move X Y    - only moves the pointer there
+//   press       - presses and releases the left button where the pointer is,
+//                 without moving it
 //   type TEXT   - types the text (letters, digits and spaces)
 //   key NAME    - presses and releases a key by its X keysym name; "alt+o"
 //                 holds Alt around it, "ctrl+7" Control
@@ -33,6 +35,14 @@ void Settle(Display* display)
 {
     XSync(display, False);
     usleep(60 * 1000);
+}
+
+void ClickHere(Display* display)
+{
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    Settle(display);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    Settle(display);
 }
 
 void MoveTo(Display* display, Window window, int x, int y)
@@ -114,12 +124,10 @@ int main(int argc, char** argv)
             int x = 0, y = 0;
             in >> x >> y;
             MoveTo(display, window, x, y);
-            if (command == "click") {
-                XTestFakeButtonEvent(display, 1, True, CurrentTime);
-                Settle(display);
-                XTestFakeButtonEvent(display, 1, False, CurrentTime);
-                Settle(display);
-            }
+            if (command == "click")
+                ClickHere(display);
+        } else if (command == "press") {
+            ClickHere(display);
         } else if (command == "type") {
             std::string text = line.size() > 5 ? line.substr(5) : std::string();
             for (char c : text) {

@@ -69,6 +69,25 @@ TourStops = {
               end
           end
       end },
+    -- The board on the scores of the level with the longest name: its title
+    -- and name shrink to stay on it.
+    { name = "menu-level-scores", screen = "MenuScreen", open = function()
+          NamePlayers()
+          local longest = 1
+          for level = 1, table.getn(WoppleQuestLevels) do
+              if string.len(WoppleQuestLevels[level].mapName) >= string.len(WoppleQuestLevels[longest].mapName) then
+                  longest = level
+              end
+          end
+          local modes = Players[1].Game_Modes
+          modes.Vevev = modes.Vevev or CreateGameModeTable()
+          modes.Vevev.lastPlayedLevel = longest
+          SwitchToScreen("MenuScreen")
+          return { Destroy = function()
+              modes.Vevev.lastPlayedLevel = nil
+              SwitchToScreen("Tour")
+          end }
+      end },
     { name = "help-tip", open = function()
           return StartHelpDialog("Super Joker!", "A Super Joker! Click any square you like, on any board.")
       end },
@@ -687,7 +706,8 @@ for _, stop in ipairs{
           -- The round's only help dialog: its top-ten list heading.
           PassesUntil(function() return Screens.GameScreen:RecursiveFind("WoppleHelpDialog") ~= nil end, 40000)
           Debug_AutoPlay(false)
-          -- Stamps the round earned open over it: the player closes them.
+          -- Stamps the round earned wait behind it: closed here, the picture
+          -- shows it alone.
           for i = 1, 12 do
               local stamp = Screens.GameScreen:RecursiveFind("WoppleAwardDialog")
               if stamp == nil then

@@ -71,13 +71,14 @@ TEST_F(CommonDialogsTest, TheApplicationOwnsALibraryThatTheGameCanReplaceAndTheC
     std::unique_ptr<Dialog> load(Library().CreateLoadSavedGameDialog());
     EXPECT_NE(dynamic_cast<LoadSavedGameDialog*>(load.get()), nullptr);
 
-    // Each kind opens on the current screen from a script.
+    // Each kind opens on the current screen from a script, behind those open already.
     for (const char* kind : {"Options", "EnterName", "LoadSavedGame", "AreYouSureQuit", "Credits"}) {
         SCOPED_TRACE(kind);
         LuaObject dialog = Eval(std::string("StartCommonDialog('") + kind + "')");
         auto* shown = dynamic_cast<Dialog*>(Object::FromLuaObject(dialog));
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(screen->GetTopDialog(""), shown);
+        EXPECT_EQ(screen->GetDialogs().back(), shown);
+        EXPECT_EQ(screen->GetTopDialog("")->GetName(), "OptionsDialog");
         EXPECT_TRUE(app->IsGamePaused());
     }
     LuaState lua = app->GetLuaState();
@@ -145,9 +146,10 @@ TEST_F(CommonDialogsTest, TheOptionsDialogFollowsTheScreenModeAndStoresTheSkill)
     EXPECT_TRUE(Child<RadioButton>(*grid, "gamer")->IsChecked());
     EXPECT_FALSE(Child<RadioButton>(*grid, "casual")->IsChecked());
 
-    // Credits opens on top; Okay closes the options.
+    // Credits opens in front of the options that opened it, though they were first.
     Click(*Child<Button>(*options, "CreditsButton"));
     EXPECT_EQ(screen->GetTopDialog("")->GetName(), "CreditsDialog");
+    EXPECT_EQ(screen->GetDialogs().back(), options);
 }
 
 TEST_F(CommonDialogsTest, TheNameBoxTakesNineLettersAndOnlyAltPressesTheButtons)

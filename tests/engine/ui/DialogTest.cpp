@@ -7,6 +7,7 @@
 #include "engine/runtime/Font.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ParticleEmitter.h"
+#include "support/MouseEvents.h"
 
 #include <gmock/gmock.h>
 
@@ -59,6 +60,18 @@ public:
         return true;
     }
     int keys = 0;
+    int clicks = 0;
+};
+
+// Counts the clicks of the buttons that report to it.
+class ClickCounter : public Actor
+{
+public:
+    bool OnButtonClick(const EventRecord&) override
+    {
+        ++clicks;
+        return true;
+    }
     int clicks = 0;
 };
 
@@ -238,8 +251,9 @@ TEST_F(DialogTest, KeysAndThePointerStopAtTheFrontDialog)
     auto* behind = new Catcher;
     behind->SetSize(800, 600);
     screen->AddChild(behind);
-    Dialog* back = Show(Panel("Back"));
+    // The first started stays in front of those that come after it.
     Dialog* front = Show(Panel("Front"));
+    Dialog* back = Show(Panel("Back"));
     EXPECT_EQ(screen->GetTopDialog(""), front);
     back->CreateButtons(Dialog::BUTTONS_OKAY);
     front->CreateButtons(Dialog::BUTTONS_OKAY_CANCEL);
@@ -261,6 +275,73 @@ TEST_F(DialogTest, KeysAndThePointerStopAtTheFrontDialog)
     EXPECT_THAT(screen->Take(), ElementsAre("stopped Front OkayButton", "delete Front"));
     EXPECT_EQ(back->GetResultButton(), nullptr);
     EXPECT_EQ(screen->GetTopDialog(""), back);
+}
+
+// The pointer stays where it is; the dialogs come and go under it. What lies
+// under it is looked at again as a dialog comes to rest and as one ends, so
+// the next click presses the button that is there now.
+TEST_F(DialogTest, AButtonThatComesUnderAStillPointerTakesTheNextClick)
+{
+    app->CreateWindow();
+    app->pointerInWindow = true;
+    auto pressHere = [this] {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        for (std::uint8_t type : {std::uint8_t(SDL_MOUSEBUTTONDOWN), std::uint8_t(SDL_MOUSEBUTTONUP)}) {
+            ASSERT_TRUE(PushMouseButton(type, SDL_BUTTON_LEFT, x, y));
+            Passes(2);
+        }
+    };
+    auto okayOf = [](Dialog* dialog) {
+        dialog->CreateButtons(Dialog::BUTTONS_OKAY);
+        return dialog->GetButton("OkayButton");
+    };
+
+    // Where the Okay of a dialog comes to rest: the pointer is parked there first.
+    Dialog* first = Show(Panel("First"));
+    const Rect okay = okayOf(first)->GetGlobalRect();
+    screen->StopDialog(first);
+    Passes(20);
+    screen->Take();
+    SDL_WarpMouse(static_cast<Uint16>(okay.x + okay.w / 2), static_cast<Uint16>(okay.y + okay.h / 2));
+    Passes(2);
+
+    // Two in a row: the first started is in front and takes the click, though
+    // the one behind has its Okay on the very same spot.
+    Dialog* one = Panel("One");
+    okayOf(one);
+    Dialog* two = Panel("Two");
+    okayOf(two);
+    screen->StartDialog(one, false);
+    screen->StartDialog(two, false);
+    Passes(16);
+    ASSERT_EQ(one->GetButton("OkayButton")->GetGlobalRect(), okay);
+    ASSERT_EQ(two->GetButton("OkayButton")->GetGlobalRect(), okay);
+    pressHere();
+    Passes(20);
+    EXPECT_THAT(screen->Take(), ElementsAre("stopped One OkayButton", "delete One"));
+
+    // One gone, the Okay of the other lies under the pointer.
+    pressHere();
+    Passes(20);
+    EXPECT_THAT(screen->Take(), ElementsAre("stopped Two OkayButton", "delete Two"));
+
+    // A dialog ends over a button of the screen: the button takes the next click.
+    auto* counter = new ClickCounter;
+    screen->AddChild(counter);
+    auto* behind = WideButton("Behind");
+    behind->SetPosition(okay.x, okay.y);
+    behind->AddToGroup(counter);
+    screen->AddChild(behind);
+    Dialog* over = Panel("Over");
+    okayOf(over);
+    Show(over);
+    pressHere();
+    Passes(20);
+    EXPECT_THAT(screen->Take(), ElementsAre("stopped Over OkayButton", "delete Over"));
+    pressHere();
+    EXPECT_EQ(counter->clicks, 1);
+    SDL_WarpMouse(0, 0);
 }
 
 TEST_F(DialogTest, TheTitleIsCentredAndItsOffsetMovesItEachTimeItIsSet)

@@ -5,6 +5,7 @@
 #include "engine/runtime/PlayerManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dialog.h"
+#include "support/PointerInWindow.h"
 
 #include <SDL.h>
 
@@ -16,10 +17,10 @@ namespace dialogtest {
 using namespace screentest;
 
 // The game's window, with the game's dialog settings (DialogApp_*.cfg).
-class DialogApp : public Application
+class DialogApp : public PointerInWindow<Application>
 {
 public:
-    DialogApp() : Application("DialogApp", "Dialog Test", AppCodeFromString("DLGT"), 800, 600) {}
+    DialogApp() : PointerInWindow<Application>("DialogApp", "Dialog Test", AppCodeFromString("DLGT"), 800, 600) {}
 };
 
 // The screen the dialogs go on: it writes down which dialogs stopped (with the

@@ -54,13 +54,17 @@ TEST_F(DrawOrderIteratorsTest, AScreenYieldsLayersAboveThenItsChildrenThenLayers
     EXPECT_THAT(FailureOf([&] { live.GetValue(); }), HasSubstr("Assertion failed: (false)"));
     EXPECT_THAT(FailureOf([&] { live.Advance(); }), HasSubstr("cannot advance a finished iterator"));
 
-    // Under a blocking dialog only the front dialog can be reached.
+    // Under a blocking dialog only the front dialog can be reached: the one
+    // started first, not the one behind it, until the first ends.
     auto* modal = new TestDialog("Modal", 0, Colors::Red, 4, 4);
     Named("x", modal);
     Named("y", modal);
     screen->StartDialog(modal, false);
     Screen_ReverseDrawListIterator frozen(*screen);
-    EXPECT_EQ(Names(frozen), (std::vector<std::string>{"y", "x", "Modal"}));
+    EXPECT_EQ(Names(frozen), std::vector<std::string>{"Live"});
+    screen->StopDialog("Live");
+    Screen_ReverseDrawListIterator behind(*screen);
+    EXPECT_EQ(Names(behind), (std::vector<std::string>{"y", "x", "Modal"}));
     // The screen makes its own kind of walk.
     std::unique_ptr<ActorIterator> own = screen->CreateReverseDrawIterator();
     EXPECT_EQ(Names(*own), (std::vector<std::string>{"y", "x", "Modal"}));

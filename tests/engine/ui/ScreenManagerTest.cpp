@@ -122,8 +122,8 @@ TEST_F(ScreenManagerTest, EventsGoToTheOverlayThenTheCurrentScreenAndItsFrontDia
     auto* front = new TestDialog("Front", DIALOGFLAG_NONBLOCKING, Colors::Red, 2, 2);
     back->AddChild(new TracingActor(trace, "in back"));
     front->AddChild(new TracingActor(trace, "in front"));
-    screen->StartDialog(back, false);
     screen->StartDialog(front, false);
+    screen->StartDialog(back, false);
 
     // No screen: the manager and its overlay only.
     EXPECT_FALSE(app->OnEvent(MakeEventRecord(VELK_SELECT)));
@@ -291,8 +291,7 @@ TEST_F(ScreenManagerTest, TheApplicationAsksTheCurrentScreenForDialogs)
     dialog->SetVisible(false);
     EXPECT_FALSE(shows()) << "a hidden dialog is not shown";
     // One shown behind a hidden one is.
-    dialog->SetVisible(true);
-    screen->StartDialog(new TestDialog("Hidden", 0, Colors::Red, 2, 2), false);
-    screen->GetTopDialog("")->SetVisible(false);
+    screen->StartDialog(new TestDialog("Behind", 0, Colors::Red, 2, 2), false);
+    ASSERT_EQ(screen->GetTopDialog(""), dialog);
     EXPECT_TRUE(shows());
 }

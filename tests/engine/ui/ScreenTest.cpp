@@ -131,30 +131,38 @@ TEST_F(ScreenTest, DialogsStackCentredAndABlockingOneFreezesTheScreenBehindIt)
     EXPECT_TRUE(screen->GetDialogOverlay()->IsVisible());
     EXPECT_TRUE(screen->IsFrozen());
     EXPECT_TRUE(app->IsGamePaused());
-    EXPECT_EQ(screen->GetTopDialog(""), modal) << "the one started last is in front";
-    EXPECT_EQ(screen->GetTopDialog("Live"), live);
+    EXPECT_EQ(screen->GetTopDialog(""), live) << "the one started first stays in front";
+    EXPECT_EQ(screen->GetTopDialog("Modal"), modal);
     EXPECT_TRUE(screen->HasDialogs());
 
-    // The picture: the tree dimmed; the front dialog live on top.
+    // The picture: the tree dimmed, the dialog behind in it; the front dialog
+    // live on top of it, where the two lie on each other.
     std::vector<std::uint32_t> frozen = Row(*screen, 1, 0, 0);
     EXPECT_NE(frozen[0], kBlue);
     EXPECT_GT(frozen[0] & 0xFF, 0u) << "dimmed, not gone";
-    EXPECT_EQ(Row(*screen, 3, 6, 6), std::vector<std::uint32_t>{kRed});
-    // Changes behind the dialog wait; the front dialog moves at once.
+    EXPECT_EQ(Row(*screen, 3, 6, 6), std::vector<std::uint32_t>{kGreen});
+    // Changes behind the front dialog wait, the dialog behind it too; the front one moves at once.
     tree->SetPosition(0, 5);
     modal->SetPosition(12, 6);
+    live->SetPosition(11, 0);
     EXPECT_EQ(Row(*screen, 1, 0, 0), frozen);
     EXPECT_EQ(Row(*screen, 5, 0, 0), std::vector<std::uint32_t>{0u});
-    EXPECT_EQ(Row(*screen, 6, 12, 12), std::vector<std::uint32_t>{kRed});
+    EXPECT_EQ(Row(*screen, 6, 12, 12), std::vector<std::uint32_t>{0u});
+    EXPECT_EQ(Row(*screen, 0, 11, 11), std::vector<std::uint32_t>{kGreen});
 
-    // Closing the front dialog thaws the screen; the game waits for the last one.
-    screen->StopDialog(modal);
-    EXPECT_EQ(modal->exits, 1);
-    EXPECT_FALSE(screen->IsDialogOpen(modal));
+    // Closing the front dialog brings the one behind it forward, live over a
+    // new picture; the game waits for the last one.
+    screen->StopDialog(live);
+    EXPECT_EQ(live->exits, 1);
+    EXPECT_FALSE(screen->IsDialogOpen(live));
+    EXPECT_EQ(screen->GetTopDialog(""), modal);
+    EXPECT_TRUE(screen->IsFrozen());
+    EXPECT_TRUE(app->IsGamePaused());
+    EXPECT_EQ(Row(*screen, 6, 12, 12), std::vector<std::uint32_t>{kRed});
+    EXPECT_EQ(Row(*screen, 0, 11, 11), std::vector<std::uint32_t>{0u});
+    screen->StopDialog("Modal");
     EXPECT_FALSE(screen->GetDialogOverlay()->IsVisible());
     EXPECT_FALSE(screen->IsFrozen());
-    EXPECT_TRUE(app->IsGamePaused());
-    screen->StopDialog("Live");
     EXPECT_FALSE(app->IsGamePaused());
     EXPECT_FALSE(screen->HasDialogs());
     app->RunPass();  // the dialogs are deleted in the deletion phase
@@ -213,12 +221,11 @@ TEST_F(ScreenTest, StoppingAndFindingDialogsCheckWhatTheyAreGiven)
     EXPECT_FALSE(screen->IsDialogOpen(dialog));
     EXPECT_FALSE(screen->GetDialogOverlay()->IsVisible());
 
-    // Of two of one name, the one in front is found.
-    screen->StartDialog(dialog, false);
-    auto* twin = new TestDialog("Dialog", 0, Colors::Red, 2, 2);
-    screen->StartDialog(twin, false);
+    // Of two of one name, the one nearer the front (started first) is found.
     screen->StartDialog(new TestDialog("Other", 0, Colors::Red, 2, 2), false);
-    EXPECT_EQ(screen->GetTopDialog("Dialog"), twin);
+    screen->StartDialog(dialog, false);
+    screen->StartDialog(new TestDialog("Dialog", 0, Colors::Red, 2, 2), false);
+    EXPECT_EQ(screen->GetTopDialog("Dialog"), dialog);
 }
 
 TEST_F(ScreenTest, EventsGoToTheTopmostChildFirstThenTheScreenThenItsTransition)
@@ -234,14 +241,17 @@ TEST_F(ScreenTest, EventsGoToTheTopmostChildFirstThenTheScreenThenItsTransition)
     screen->StartDialog(new TestDialog("Dialog", DIALOGFLAG_NONBLOCKING, Colors::Red, 2, 2), false);
     screen->FindChild("Dialog")->SetZOrder(10);
     screen->FindChild("Dialog")->AddChild(new TracingActor(trace, "in dialog"));
+    // A dialog started later waits behind the first, though it lies later among the children.
+    screen->StartDialog(new TestDialog("Later", DIALOGFLAG_NONBLOCKING, Colors::Red, 2, 2), false);
+    screen->FindChild("Later")->AddChild(new TracingActor(trace, "in later"));
 
     EXPECT_TRUE(screen->OnEvent(MakeEventRecord(VELK_SELECT)));
-    EXPECT_EQ(trace, (std::vector<std::string>{"in dialog", "high", "low", "screen", "transition"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"in dialog", "in later", "high", "low", "screen", "transition"}));
 
     trace.clear();
     high->handles = true;
     EXPECT_TRUE(screen->OnEvent(MakeEventRecord(VELK_SELECT)));
-    EXPECT_EQ(trace, (std::vector<std::string>{"in dialog", "high"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"in dialog", "in later", "high"}));
 
     // The transition is updated after the screen's tree.
     trace.clear();
@@ -265,9 +275,10 @@ TEST_F(ScreenTest, TheDialogsBehindTheFrontOneStayInTheFrozenPictureAndOnlyTheFr
         dialog->SetPosition(x, y);
         return dialog;
     };
-    TestDialog* back = open("Back", 0, Colors::Green, 0, 0);
-    TestDialog* middle = open("Middle", DIALOGFLAG_NONBLOCKING, Colors::Blue, 5, 0);
+    // The first started stays in front.
     TestDialog* front = open("Front", 0, Colors::Red, 12, 5);
+    TestDialog* middle = open("Middle", DIALOGFLAG_NONBLOCKING, Colors::Blue, 5, 0);
+    TestDialog* back = open("Back", 0, Colors::Green, 0, 0);
     // The dialogs stand above the dimming, the frozen ones as the live one.
     EXPECT_EQ(Row(*screen, 0, 0, 3), (std::vector<std::uint32_t>{kGreen, kGreen, kGreen, 0u}));
     EXPECT_EQ(Row(*screen, 1, 4, 8), (std::vector<std::uint32_t>{0u, kBlue, kBlue, kBlue, 0u}));

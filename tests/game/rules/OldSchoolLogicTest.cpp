@@ -19,6 +19,7 @@
 #include "game/views/WopplePowerupView.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
+#include "support/MouseEvents.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -318,13 +319,7 @@ TEST_F(OldSchoolTest, ARightClickPullsTheLever)
     ReachWaitingForGameStart();
     Passes(30);  // the lever slides in
     for (int button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
-        SDL_Event e{};
-        e.button.type = SDL_MOUSEBUTTONDOWN;
-        e.button.state = SDL_PRESSED;
-        e.button.button = static_cast<Uint8>(button);
-        e.button.x = 20;
-        e.button.y = 580;
-        ASSERT_EQ(SDL_PushEvent(&e), 0);
+        ASSERT_TRUE(PushMouseButton(SDL_MOUSEBUTTONDOWN, button, 20, 580));
         Passes(2);
         if (button == SDL_BUTTON_LEFT) {
             EXPECT_EQ(logic->GetStateName(), "WaitingForGameStart");

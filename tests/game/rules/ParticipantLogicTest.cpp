@@ -21,7 +21,9 @@
 #include "game/views/WoppleCharacter.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
+#include "support/MouseEvents.h"
 
+#include <functional>
 #include <memory>
 
 using namespace rulestest;
@@ -98,6 +100,7 @@ protected:
             "  cherubBucketGuy = { class = 'WoppleCharacter', resource = 'GuyCherubCharacter', position = { 620, 40 }, visible = false },\n"
             "  wopplePowerupView_0 = { class = 'WopplePowerupView', resource = 'WopplePowerupView', position = { 20, 60 } },\n"
             "  spinBox = { class = 'Actor', children = { spinCountLabel = { class = 'Label' } } },\n"
+            "  spinButton = { class = 'Button', position = { 640, 200 } },\n"
             "} }");
         ShowGameScreen();
         screen->MarkTipShown("ClassicGame", "levelIntroDialog");
@@ -248,25 +251,40 @@ TEST_F(ParticipantTest, TheLeverAndTheRightButtonStartTheSpin)
     EXPECT_EQ(participant->GetStateName(), "Idle");
     EXPECT_FALSE(lever->IsFlashingEnabled());
 
-    // The right button anywhere pulls the lever as well; the left does not.
-    answers.clear();
-    logic->SetState("WaitingForGameStart");
-    Ask("WaitForSpin", &WoppleParticipantLogic::WaitForSpin);
-    Passes(30);
-    for (int button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
-        SDL_Event e{};
-        e.button.type = SDL_MOUSEBUTTONDOWN;
-        e.button.state = SDL_PRESSED;
-        e.button.button = static_cast<Uint8>(button);
-        e.button.x = 20;
-        e.button.y = 580;
-        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    // The right button anywhere, a bare Space and the Spin button pull the
+    // lever as well; the left button does not, nor Space with Ctrl or Alt.
+    auto mouse = [](int button) {
+        return [button] { ASSERT_TRUE(PushMouseButton(SDL_MOUSEBUTTONDOWN, button, 20, 580)); };
+    };
+    auto space = [](int modifiers) { return [modifiers] { Key(SDLK_SPACE, modifiers); }; };
+    Button* spin = dynamic_cast<Button*>(logic->GetRootActor()->FindChild("spinButton", true));
+    ASSERT_NE(spin, nullptr);
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        bool pulls;
+    } cases[] = {
+        {"left button", mouse(SDL_BUTTON_LEFT), false},
+        {"Ctrl+Space", space(KMOD_LCTRL), false},
+        {"Alt+Space, the window's", space(KMOD_LALT), false},
+        {"right button", mouse(SDL_BUTTON_RIGHT), true},
+        {"Space", space(KMOD_NONE), true},
+        {"Space with Shift and NumLock", space(KMOD_LSHIFT | KMOD_NUM), true},
+        {"the Spin button", [spin] { spin->ManuallyPressButton(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        participant->Start();
+        logic->SetState("WaitingForGameStart");
+        Ask("WaitForSpin", &WoppleParticipantLogic::WaitForSpin);
+        Passes(30);
+        c.act();
         Passes(3);
-        if (button == SDL_BUTTON_LEFT) {
-            EXPECT_TRUE(answers.empty());
-        }
+        EXPECT_EQ(Last(), c.pulls ? "WaitForSpin/start spin" : "");
+        spin->ManuallyReleaseButton();
     }
-    EXPECT_EQ(Last(), "WaitForSpin/start spin");
 }
 
 TEST_F(ParticipantTest, CellsAnswerWithTheirTableInEachMatchRequest)

@@ -12,6 +12,7 @@
 #include "game/shell/WoppleApp.h"
 #include "game/shell/WoppleGameScreen.h"
 #include "platform/audio/Audio.h"
+#include "support/PointerInWindow.h"
 #include "support/SteppedLoopClock.h"
 
 #include <SDL.h>
@@ -29,7 +30,7 @@
 namespace gametest {
 
 // The game's application, its window state open to the tests.
-class TestWoppleApp : public WoppleApp
+class TestWoppleApp : public PointerInWindow<WoppleApp>
 {
 public:
     using Application::m_FullScreen;

@@ -1,7 +1,8 @@
 // Every mode's game screen as a new player meets it: the spin being played
 // on its sign, every help note and tip inside the window, at what it names and
-// off it, and the characters' speeches and the tips of a turn clear of the
-// numbers.
+// off it, the characters' speeches and the tips of a turn clear of the
+// numbers, the tips' words for the round's boards, and the ways to pull the
+// lever.
 
 #include "GameTestSupport.h"
 #include "engine/ui/Button.h"
@@ -13,6 +14,7 @@
 #include "game/rules/WoppleGameLogicManager.h"
 #include "game/rules/WoppleGameMessages.h"
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
+#include "game/rules/WoppleParticipantLogic.h"
 #include "game/shell/WoppleGameScreen.h"
 #include "game/shell/WoppleMapScreen.h"
 #include "game/views/WoppleBoardView.h"
@@ -20,6 +22,7 @@
 #include "game/views/WoppleCharacter.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
+#include "support/MouseEvents.h"
 
 #include <algorithm>
 #include <sstream>
@@ -356,6 +359,152 @@ TEST_F(WoppleGameLayoutsTest, SpeechesAndTheTipsOfATurnCoverNoNumberOfAnyBoard)
         ASSERT_NE(ShownNote(screen), nullptr);
         clear(ShownNote(screen)->GetGlobalRect(), "the first spin's tip");
         screen->GetNoteManager()->DestroyNoteBubble();
+        Leave();
+    }
+}
+
+// The words of the tips that speak of the boards follow the boards the round has.
+TEST_F(WoppleGameLayoutsTest, TheTipsThatSpeakOfTheBoardsSayAsManyAsTheRoundHas)
+{
+    const struct
+    {
+        const char* section;
+        const char* tip;
+        const char* oneBoard;
+        const char* twoBoards;
+    } tips[] = {
+        {"GameScreen", "reels", "Each reel shows a number. Find it on your board and click it to mark it.",
+         "Each reel shows a number. Find it on your boards and click it to mark it."},
+        {"gameIntroduceFeature", "joker", "A Joker! Click any square in that reel's column on the board.",
+         "A Joker! Click any square in that reel's column on any board."},
+        {"gameIntroduceFeature", "superjoker", "A Super Joker! Click any square you like on the board.",
+         "A Super Joker! Click any square you like, on any board."},
+        {"gameIntroduceFeature", "celljoker",
+         "A joker was hiding in that square! Click any number on the board to mark it.",
+         "A joker was hiding in that square! Click any number on any board to mark it."},
+    };
+    for (const Mode& mode : {kModes[0], kModes[1], kModes[6]}) {
+        SCOPED_TRACE(mode.name);
+        WoppleOldSchoolBaseLogic* logic = StartMode(mode);
+        ASSERT_NE(logic, nullptr);
+        auto* screen = WoppleGameScreen::GetInstance();
+        for (const auto& t : tips) {
+            SCOPED_TRACE(t.tip);
+            screen->GetNoteManager()->DestroyNoteBubble();
+            screen->PointOutOneThing(t.section, t.tip, -1, -1, false);
+            Passes(2);
+            NoteBubble* note = ShownNote(screen);
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->GetText(), logic->GetNumBoards() == 1 ? t.oneBoard : t.twoBoards);
+        }
+        screen->GetNoteManager()->DestroyNoteBubble();
+        Leave();
+    }
+}
+
+// Space and the Spin button do what a click on the lever does, and only where
+// the lever may be pulled: not while a dialog is in front, the reels spin or
+// the pirate takes his turn.
+TEST_F(WoppleGameLayoutsTest, SpaceAndTheSpinButtonPullTheLeverInEveryModeWhereItMayBePulled)
+{
+    app->CreateWindow();
+    app->pointerInWindow = true;
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        WoppleOldSchoolBaseLogic* logic = StartMode(mode);
+        ASSERT_NE(logic, nullptr);
+        auto* screen = WoppleGameScreen::GetInstance();
+        WoppleAutoPlayer::Options options;
+        options.seed = 5;
+        options.restPasses = 1;
+        WoppleAutoPlayer robot(CurrentRound, options);
+        // The person's own wait for the lever, or the pirate's.
+        auto waitsForLever = [&] {
+            WoppleParticipantLogic* participant = logic->GetParticipantLogic();
+            return logic->GetStateName() == "WaitingForGameStart" ||
+                   (participant && participant->GetState() && participant->GetStateName() == "WaitForSpin");
+        };
+        // The robot plays everything but the lever.
+        auto playToLever = [&] {
+            for (int pass = 0; pass < 6000 && !waitsForLever(); ++pass) {
+                robot.Step();
+                Pass();
+            }
+            ASSERT_TRUE(waitsForLever());
+            // The lever slides in for the person; the pirate's hand is quick.
+            if (logic->GetCurrentParticipant() == 0)
+                Passes(30);
+        };
+        auto space = [&](int modifiers = KMOD_NONE) {
+            Key(SDLK_SPACE, modifiers);
+            Passes(3);
+        };
+
+        playToLever();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(logic->GetStateName(), "WaitingForGameStart");
+        // Behind a dialog Space and the right button leave the lever alone, and
+        // so does Space with Ctrl: the base logic's, once is enough.
+        if (&mode == &kModes[0]) {
+            screen->ShowOptionsDialog();
+            Passes(20);
+            space();
+            EXPECT_EQ(logic->GetStateName(), "WaitingForGameStart") << "Space with the options in front";
+            ASSERT_TRUE(PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 580));
+            Passes(3);
+            EXPECT_EQ(logic->GetStateName(), "WaitingForGameStart") << "the right button with the options in front";
+            auto* okay = dynamic_cast<Button*>(screen->GetTopDialog("")->FindChild("OkayButton", true));
+            ASSERT_NE(okay, nullptr);
+            okay->ManuallyPressButton();
+            okay->ManuallyReleaseButton();
+            Passes(20);
+            ASSERT_FALSE(screen->HasDialogs());
+            space(KMOD_LCTRL);
+            EXPECT_EQ(logic->GetStateName(), "WaitingForGameStart") << "Ctrl+Space";
+        }
+        space();
+        EXPECT_EQ(logic->GetSpinCount(), 1) << "Space starts the round";
+        EXPECT_NE(logic->GetStateName(), "WaitingForGameStart");
+        space();
+        EXPECT_EQ(logic->GetSpinCount(), 1) << "while the reels spin";
+
+        // Then the person's next pull: the Spin button, where the layout shows
+        // one, clicked where it stands; else Space.
+        Button* spin = dynamic_cast<Button*>(logic->GetRootActor()->FindChild("spinButton", true));
+        int pulls = 0;
+        bool sawPirate = false;
+        for (int turn = 0; turn < 8 && pulls < 1; ++turn) {
+            playToLever();
+            ASSERT_FALSE(HasFatalFailure());
+            if (logic->GetCurrentParticipant() != 0) {
+                // The pirate's turn: Space is not his hand, which pulls after a moment.
+                sawPirate = true;
+                space();
+                EXPECT_EQ(logic->GetParticipantLogic()->GetStateName(), "WaitForSpin") << "the pirate's turn";
+                for (int pass = 0; pass < 300 && waitsForLever(); ++pass)
+                    Pass();
+                continue;
+            }
+            const bool byButton = spin && spin->IsVisible();
+            if (byButton) {
+                const Rect r = spin->GetGlobalRect();
+                const int x = r.x + r.w / 2;
+                const int y = r.y + r.h / 2;
+                SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+                Passes(2);
+                for (std::uint8_t type : {std::uint8_t(SDL_MOUSEBUTTONDOWN), std::uint8_t(SDL_MOUSEBUTTONUP)}) {
+                    ASSERT_TRUE(PushMouseButton(type, SDL_BUTTON_LEFT, x, y));
+                    Passes(2);
+                }
+                SDL_WarpMouse(0, 0);
+            } else {
+                space();
+            }
+            EXPECT_EQ(logic->GetStateName(), "SpinWheel") << (byButton ? "the Spin button" : "Space");
+            ++pulls;
+        }
+        EXPECT_EQ(pulls, 1);
+        EXPECT_EQ(sawPirate, logic->GetNumParticipants() > 1);
         Leave();
     }
 }

@@ -218,12 +218,13 @@ TEST_F(WoppleGameScreenTest, TheOptionsAndQuitDialogsShowOnceEach)
     Pass();
     EXPECT_EQ(screen->GetDialogs().size(), 1u);
     EXPECT_EQ(FrontDialog()->GetName(), "OptionsDialog");
-    // The quit dialog may stand above the options, once.
+    // The quit dialog may wait behind the options, once.
     screen->ShowAreYouSureQuitDialog();
     screen->ShowAreYouSureQuitDialog();
     Pass();
     EXPECT_EQ(screen->GetDialogs().size(), 2u);
-    EXPECT_EQ(FrontDialog()->GetName(), "QuitDialog");
+    EXPECT_EQ(FrontDialog()->GetName(), "OptionsDialog");
+    EXPECT_EQ(screen->GetDialogs().back()->GetName(), "QuitDialog");
 }
 
 TEST_F(WoppleGameScreenTest, AnotherGameCannotStartWhileOneIsOn)
@@ -477,10 +478,12 @@ TEST_F(WoppleGameScreenTest, AfterALevelTheManagerStartsTheNextOrShowsTheMapAndA
     // The last standard level ends the quest.
     finish(50, "AdvanceToNextLevel");
     EXPECT_EQ(map->GetStateName(), "FinishedQuest");
-    // A bonus level whose next one is still locked names that island.
+    // A bonus level whose next one is still locked names that island, in a
+    // notice that waits behind the map's own introduction, started before it.
     finish(51, "AdvanceToNextLevel");
     EXPECT_EQ(manager->GetCurrentScreen(), map);
-    auto* notice = dynamic_cast<Dialog*>(map->GetTopDialog(""));
+    ASSERT_FALSE(map->GetDialogs().empty());
+    auto* notice = dynamic_cast<Dialog*>(map->GetDialogs().back());
     ASSERT_NE(notice, nullptr);
     auto text = [&](const char* name) {
         auto* label = dynamic_cast<Label*>(notice->FindChild(name, true));

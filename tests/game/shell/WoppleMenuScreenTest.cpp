@@ -324,3 +324,55 @@ TEST_F(WoppleMenuScreenTest, ButtonsLieInsideTheScreenAndClearOfEachOtherAndTheC
         EXPECT_LE(score.x + score.w, board.x + board.w);
     }
 }
+
+// The board names the list it shows: the longest title, a quest level's with
+// its number, shrinks to stay on the board, and the level's name stays between
+// the arrows. In the picture no letter of the title lies past its box.
+TEST_F(WoppleMenuScreenTest, EveryLevelsTitleAndNameStayOnTheBoard)
+{
+    MeetMenuAsNewPlayer();
+    ASSERT_FALSE(HasFatalFailure());
+    const int levels = Eval("table.getn(WoppleQuestLevels)").GetInteger();
+    ASSERT_GE(levels, 60);
+    for (int level = 1; level <= levels; ++level)
+        Played(level);
+    TopRecordsView* view = menu->GetTopRecordsView();
+    const Rect box = view->GetTitleContainer()->GetGlobalRect();
+    const Rect left = menu->FindChild("leftArrow", true)->GetGlobalRect();
+    const Rect right = menu->FindChild("rightArrow", true)->GetGlobalRect();
+    auto* name = dynamic_cast<Label*>(menu->FindChild("viewLabel", true));
+    ASSERT_NE(name, nullptr);
+    int widest = 0;
+    for (int level = 1; level <= levels; ++level) {
+        Click("rightArrow");
+        ASSERT_EQ(menu->GetListLevel(), level);
+        ASSERT_EQ(view->GetTitleContainer()->GetChildren().size(), 1u);
+        auto* title = dynamic_cast<Label*>(view->GetTitleContainer()->GetChildren().front());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->GetText(), "Top Vevev Scores for Level " + std::to_string(level));
+        const Rect t = title->GetGlobalRect();
+        EXPECT_GE(t.x, box.x) << title->GetText();
+        EXPECT_LE(t.x + t.w, box.x + box.w) << title->GetText();
+        if (t.w > widest)
+            widest = t.w;
+        const Rect n = name->GetGlobalRect();
+        EXPECT_GE(n.x, left.x + left.w) << name->GetText();
+        EXPECT_LE(n.x + n.w, right.x) << name->GetText();
+    }
+    EXPECT_GT(widest, box.w * 3 / 4) << "shrunk no more than it must";
+
+    // The last level's title in the picture: white letters inside its box, up
+    // to the box's last column, and none from the first column past it on.
+    Screenshot picture = Shot();
+    ASSERT_NE(picture, nullptr);
+    auto letters = [&](int x0, int x1) {
+        int count = 0;
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += Brightness(RgbAt(picture.get(), x, y)) > 3 * 220 ? 1 : 0;
+        return count;
+    };
+    const Rect board = view->GetGlobalRect();
+    EXPECT_GT(letters(box.x, box.x + box.w), 0);
+    EXPECT_EQ(letters(box.x + box.w, board.x + board.w), 0);
+}
