@@ -211,6 +211,15 @@ bool RestoreAndRaiseWindow()
     return true;
 }
 
+bool ReleasePointerGrab()
+{
+    X11Window x11;
+    if (!x11)
+        return false;
+    XUngrabPointer(x11.display(), CurrentTime);
+    return true;
+}
+
 bool EnableMaximizeBox()
 {
     X11Window x11;

@@ -99,6 +99,11 @@ bool MoveWindowTo(int x, int y);
 // De-iconifies the window when it is iconified, raises it and asks the window
 // manager to give it the focus; with no manager running, it takes the focus.
 bool RestoreAndRaiseWindow();
+// Lets go of the pointer, which SDL holds of itself in full screen while the
+// window has the focus, so that a window of another program shown over the
+// game (a system dialog) takes the mouse. SDL takes it again when the window
+// next gets the focus.
+bool ReleasePointerGrab();
 // Lets the window manager offer to maximise the window, which SDL opens with a
 // fixed size.
 bool EnableMaximizeBox();

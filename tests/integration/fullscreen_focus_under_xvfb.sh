@@ -5,8 +5,9 @@
 #   also Alt+Tab) minimises and pauses the game, and it comes back whole and
 #   running;
 # - the picture chooser of the new player's wizard (a stand-in zenity that
-#   takes the focus with a window of its own, then answers or cancels) returns
-#   to the game: not minimised, full screen and whole, and the next click lands;
+#   takes the focus with a window of its own, then answers or cancels) has the
+#   pointer while it is up, and returns to the game: not minimised, full screen
+#   and whole, and the next click lands;
 # - the window made from full screen, by Alt+Return and by the options, leaves
 #   the pointer free: another program can grab it.
 # With a folder, pictures of the whole screen at those moments go there.
@@ -48,11 +49,13 @@ if [ "$manager" = openbox ]; then
 fi
 
 # The desktop's chooser, stood in for: a window of its own takes the focus for
-# a moment, then it prints the path in "answer", or cancels when that is empty.
+# a moment, and says in chooser.txt whether the pointer was free to take (for
+# a click in the chooser); then it prints the path in "answer", or cancels when
+# that is empty.
 mkdir "$work/bin"
 cat > "$work/bin/zenity" << EOF
 #!/bin/bash
-{ echo take; sleep 1; } | "$focus_program" 0 > /dev/null
+{ echo take; echo grab; sleep 1; } | "$focus_program" 0 > "$work/chooser.txt"
 answer=\$(cat "$work/answer")
 [ -n "\$answer" ] || exit 1
 echo "\$answer"
@@ -63,7 +66,11 @@ export PATH=$work/bin:$PATH
 
 mkfifo "$work/in" "$work/focus"
 exec 3<> "$work/in"
-"$program" --console --log3 --nohwaccel < "$work/in" > "$work/out.txt" 2>&1 &
+# Software drawing without a manager, and accelerated under openbox where
+# Mesa's OpenGL comes up: each display lets go of the pointer for the chooser.
+display=--nohwaccel
+[ "$manager" = openbox ] && display=--hwaccel
+VELK_ALLOW_SOFTWARE_OPENGL=1 "$program" --console --log3 $display < "$work/in" > "$work/out.txt" 2>&1 &
 pid=$!
 
 source "$(dirname "$0")/console_under_xvfb.sh"
@@ -170,6 +177,7 @@ echo "$work/me.png" > "$work/answer"
 click LoadButton
 wait_until 'Players[1].Options["player.picture"]' "$work/me.png"
 whole_and_running "the chooser answered"
+grep -q "pointer free" "$work/chooser.txt" || fail "the chooser could not have the pointer"
 picture chooser-answered
 click male
 wait_until 'Players[1].Options["player.picture"]' male_hs.jpg
@@ -207,4 +215,4 @@ echo "AppQuit()" >&3
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with $status"
-echo "$manager: focus, the chooser and the pointer behave"
+echo "$manager: focus, the chooser and the pointer behave on $(grep -ao 'backend="[A-Za-z0-9]*"' "$work/out.txt" | tail -1)"
