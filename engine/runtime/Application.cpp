@@ -994,7 +994,12 @@ void Application::DoPauseApp(bool pause)
     if (pause) {
         Sound::Pause();
         m_WasCursorShown = ShowCursor(true);
-        m_InputWasGrabbed = GrabInput(false);
+        // Only a grab of our own comes back at resume. SDL holds the pointer
+        // of itself in full screen and reports that as a grab: brought back on
+        // the window that Alt+Return makes, it would keep the pointer from
+        // every other program.
+        m_InputWasGrabbed = m_InputGrabRequested;
+        GrabInput(false);
         if (m_ShortcutKeyTimer && m_TimerManager) {
             m_TimerManager->FreeTimer(m_ShortcutKeyTimer);
             m_ShortcutKeyTimer = 0;

@@ -334,6 +334,9 @@ protected:
     std::string m_ScreenshotPath;
     bool m_RolloverResetRequested = false;
     bool m_InputWasGrabbed = false;
+    // The grab the program last asked for, which SDL's answer does not tell:
+    // SDL grabs the pointer of itself in full screen.
+    bool m_InputGrabRequested = false;
     bool m_WasCursorShown = true;
     bool m_UseUniformTexturePieceDimensions = false;
     int m_MinimumTexturePieceDimension = 64;

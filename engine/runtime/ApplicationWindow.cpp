@@ -241,8 +241,10 @@ bool Application::GrabInput(bool grab)
     const bool grabbed = SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON;
     const bool allowed = RetrieveBoolProperty("allowGrabInputStateChange", true);
     Log(3, "Application::GrabInput(%s), %s, %s\n", TrueFalse(grab), TrueFalse(grabbed), TrueFalse(allowed));
-    if (allowed)
+    if (allowed) {
         SDL_WM_GrabInput(grab ? SDL_GRAB_ON : SDL_GRAB_OFF);
+        m_InputGrabRequested = grab;
+    }
     return grabbed;
 }
 

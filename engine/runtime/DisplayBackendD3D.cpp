@@ -356,6 +356,10 @@ void DisplayBackendD3D::PrepareForModalSystemDialog()
     VELK_ASSERT(m_CurrentDisplayParams != 0);
     if (m_CurrentDisplayParams->fullScreen && m_CDXScreen && m_CDXScreen->GetDD())
         m_CDXScreen->GetDD()->FlipToGDISurface();
+    // The dialog would get no click while SDL holds the pointer, as it does in
+    // full screen; SDL cannot let go of it while we wait for the dialog.
+    if (m_CurrentDisplayParams->fullScreen)
+        ReleasePointerGrab();
     m_ModalSystemDialogEnabled = true;
 }
 

@@ -195,7 +195,11 @@ void DisplayBackendSDL::MakeScreenshot(const std::string& path)
 void DisplayBackendSDL::PrepareForModalSystemDialog()
 {
     VELK_ASSERT(m_CurrentDisplayParams != 0);
-    // Nothing to flip on X11: the dialog is a window of its own.
+    // Nothing to flip on X11: the dialog is a window of its own. But it would
+    // not get a click while SDL holds the pointer, and SDL cannot let go of it
+    // while we wait for the dialog.
+    if (IsFullScreen())
+        ReleasePointerGrab();
     m_ModalSystemDialogEnabled = true;
 }
 

@@ -377,6 +377,23 @@ bool CenterWindow(void* window)
     return true;
 }
 
+namespace {
+
+// The dialog took the focus while it was up. What the window system said of
+// that is taken in while the display still knows a dialog was up: a
+// full-screen game that loses the focus otherwise minimises, and the player
+// would find the desktop. Then the window comes back in front.
+void EndModalSystemDialog()
+{
+    if (!g_ModalDialogHost)
+        return;
+    TakeInWindowSystemEvents();
+    g_ModalDialogHost->CleanupFromModalSystemDialog();
+    RestoreAndRaiseWindow();
+}
+
+} // namespace
+
 std::string ShowOpenFileDialog(const std::string& initialFolder)
 {
     const std::string savedDirectory = CurrentDirectory();
@@ -393,12 +410,10 @@ std::string ShowOpenFileDialog(const std::string& initialFolder)
     try {
         chosen = ChooseFileToOpen(request);
     } catch (...) {
-        if (g_ModalDialogHost)
-            g_ModalDialogHost->CleanupFromModalSystemDialog();
+        EndModalSystemDialog();
         throw;
     }
-    if (g_ModalDialogHost)
-        g_ModalDialogHost->CleanupFromModalSystemDialog();
+    EndModalSystemDialog();
 
     if (chdir(savedDirectory.c_str()) != 0)
         VELK_THROW_AS("VelkGetOpenFileName", AssertionText("chdir(cwdBuffer) == 0", GetCRuntimeErrorText()));

@@ -80,6 +80,8 @@ bool IsMaximized(Display* display, Window window)
     return hasVertical && hasHorizontal;
 }
 
+bool IsWindowManagerRunning(Display* display);
+
 } // namespace
 
 WindowHandle GetSDLWindowHandle()
@@ -139,6 +141,19 @@ std::optional<WindowMessage> WindowMessageFromUserEvent(const SDL_UserEvent& eve
                          reinterpret_cast<std::intptr_t>(event.data2)};
 }
 
+void TakeInWindowSystemEvents()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    {
+        // Whatever the server has for us by now is in SDL's reach.
+        X11Window x11;
+        if (x11)
+            XSync(x11.display(), False);
+    }
+    SDL_PumpEvents();
+}
+
 bool EnableWindowSystemEvents()
 {
     X11Window x11;
@@ -192,6 +207,21 @@ bool RestoreAndRaiseWindow()
     event.xclient.data.l[0] = 1;  // from an application
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    // With no manager to give it, the window takes the focus itself, as SDL
+    // does when it first shows a window there.
+    XWindowAttributes attributes;
+    if (!IsWindowManagerRunning(display) && XGetWindowAttributes(display, x11.window(), &attributes) &&
+        attributes.map_state == IsViewable)
+        XSetInputFocus(display, x11.window(), RevertToParent, CurrentTime);
+    return true;
+}
+
+bool ReleasePointerGrab()
+{
+    X11Window x11;
+    if (!x11)
+        return false;
+    XUngrabPointer(x11.display(), CurrentTime);
     return true;
 }
 

@@ -83,6 +83,11 @@ bool PostWindowMessage(const WindowMessage& message);
 // The posted message a user event carries; none for any other user event.
 std::optional<WindowMessage> WindowMessageFromUserEvent(const SDL_UserEvent& event);
 
+// Has SDL read what the window system said up to now and pass it through its
+// event filter at once, rather than in the next pass of the main loop. The
+// events themselves stay queued for that pass.
+void TakeInWindowSystemEvents();
+
 // ---- X11 operations: each does nothing and answers false (or 0) without an
 // X11 window ----
 
@@ -92,8 +97,13 @@ bool EnableWindowSystemEvents();
 bool GetWindowPlacement(int& x, int& y, int& width, int& height, int& screenWidth, int& screenHeight);
 bool MoveWindowTo(int x, int y);
 // De-iconifies the window when it is iconified, raises it and asks the window
-// manager to give it the focus.
+// manager to give it the focus; with no manager running, it takes the focus.
 bool RestoreAndRaiseWindow();
+// Lets go of the pointer, which SDL holds of itself in full screen while the
+// window has the focus, so that a window of another program shown over the
+// game (a system dialog) takes the mouse. SDL takes it again when the window
+// next gets the focus.
+bool ReleasePointerGrab();
 // Lets the window manager offer to maximise the window, which SDL opens with a
 // fixed size.
 bool EnableMaximizeBox();

@@ -5,6 +5,9 @@
 //   hide   - unmaps the window, as iconifying it does
 //   show   - maps it again, as restoring it does
 //   key K  - sends a press and a release of the key named K (an X keysym name)
+//   grab   - tries to grab the pointer, as another program would, and lets it
+//            go again: answers "pointer free", or "pointer held" when a
+//            client holds it
 // Each command is answered "done <command>" on standard output once the
 // X server has it. Usage: FocusWindow WINDOW-ID
 
@@ -76,6 +79,12 @@ int main(int argc, char** argv)
             XUnmapWindow(display, target);
         } else if (line == "show") {
             XMapWindow(display, target);
+        } else if (line == "grab") {
+            const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                                            GrabModeAsync, None, None, CurrentTime);
+            if (result == GrabSuccess)
+                XUngrabPointer(display, CurrentTime);
+            std::cout << (result == GrabSuccess ? "pointer free" : "pointer held") << std::endl;
         } else if (line.rfind("key ", 0) == 0) {
             SendKey(display, target, line.substr(4));
         } else {

@@ -9,6 +9,9 @@
 //   type TEXT   - types the text (letters, digits and spaces)
 //   key NAME    - presses and releases a key by its X keysym name; "alt+o"
 //                 holds Alt around it, "ctrl+7" Control
+//   switch      - Alt+Tab as a person switches windows: Alt held down a
+//                 moment past the Tab, so the window manager's switching
+//                 sees it held
 //   iconify     - asks the window manager to iconify the window, as its
 //                 title bar's button does
 //   restore     - asks the window manager to make the window the active one,
@@ -152,6 +155,19 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "unknown key %s\n", name.c_str());
             else
                 Stroke(display, sym, false, alt, ctrl);
+        } else if (command == "switch") {
+            const KeyCode altCode = XKeysymToKeycode(display, XK_Alt_L);
+            const KeyCode tabCode = XKeysymToKeycode(display, XK_Tab);
+            XTestFakeKeyEvent(display, altCode, True, CurrentTime);
+            Settle(display);
+            XTestFakeKeyEvent(display, tabCode, True, CurrentTime);
+            Settle(display);
+            XTestFakeKeyEvent(display, tabCode, False, CurrentTime);
+            // A manager that takes the Tab late must still find Alt down.
+            XSync(display, False);
+            usleep(500 * 1000);
+            XTestFakeKeyEvent(display, altCode, False, CurrentTime);
+            Settle(display);
         } else if (command == "iconify") {
             XIconifyWindow(display, window, DefaultScreen(display));
             Settle(display);

@@ -29,63 +29,7 @@ fail() {
     exit 1
 }
 
-# Waits until the program's output holds the text at least COUNT times.
-wait_for() {
-    local text=$1 count=${2:-1}
-    for _ in $(seq 300); do
-        [ "$(grep -acF -- "$text" "$work/out.txt" || true)" -ge "$count" ] && return 0
-        sleep 0.1
-    done
-    fail "not $count times in the program's output: $text"
-}
-
-# Waits for the console's answer number N: a line that starts "ASKED N ".
-wait_answer() {
-    for _ in $(seq 300); do
-        grep -aq "^ASKED $1 " "$work/out.txt" && return 0
-        sleep 0.1
-    done
-    fail "no answer $1"
-}
-
-# Asks the program, through the console, where the centre of the named actor
-# of the menu screen (its dialogs included) is, once it is shown and still;
-# sets $x and $y.
-asked=0
-locate() {
-    local name=$1
-    x=none
-    y=
-    for _ in $(seq 100); do
-        asked=$((asked + 1))
-        echo "local a = Screens.MenuScreen:RecursiveFind(\"$name\"); local p, s = nil, nil; if a ~= nil and a.visible then p = a.globalPosition; s = a.size end; if p ~= nil then logprint(string.format(\"ASKED $asked %d %d\\n\", p.x + s.x / 2, p.y + s.y / 2)) else logprint(\"ASKED $asked none\\n\") end" >&3
-        wait_answer "$asked"
-        local was="$x $y"
-        read -r x y < <(grep -a "^ASKED $asked " "$work/out.txt" | awk '{print $3, $4}')
-        # Dialogs slide in: the place counts once it stays put.
-        [ "$x" != "none" ] && [ "$x $y" = "$was" ] && return 0
-        sleep 0.2
-    done
-    fail "$name never showed"
-}
-
-# Sets $answer to what the console's Lua expression gives.
-ask() {
-    asked=$((asked + 1))
-    echo "logprint(\"ASKED $asked \" .. tostring($1) .. \"\\n\")" >&3
-    wait_answer "$asked"
-    answer=$(grep -a "^ASKED $asked " "$work/out.txt" | head -1 | cut -d' ' -f3-)
-}
-
-# Asks until the expression gives the value.
-wait_until() {
-    for _ in $(seq 100); do
-        ask "$1"
-        [ "$answer" = "$2" ] && return 0
-        sleep 0.2
-    done
-    fail "$1 stays $answer, not $2"
-}
+source "$(dirname "$0")/console_under_xvfb.sh"
 
 hand() {
     echo "$*" >&4

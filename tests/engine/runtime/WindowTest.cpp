@@ -416,6 +416,29 @@ TEST_F(WindowTest, CursorAndGrabAreChangedOnlyWhenAllowed)
     EXPECT_EQ(SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON, grabbed);
 }
 
+// SDL holds the pointer of itself in full screen and answers a query with that
+// grab; the window made from full screen keeps only a grab the program asked for.
+TEST_F(WindowTest, TheWindowMadeFromFullScreenKeepsOnlyTheProgramsOwnGrab)
+{
+    app->CreateWindow();
+    app->StartLoop();
+    auto grabbed = [] { return SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON; };
+    for (bool own : {false, true}) {
+        app->GrabInput(own);
+        app->RequestFullScreenToggle();
+        app->RunPass();
+        ASSERT_TRUE(app->IsFullScreen());
+        EXPECT_TRUE(grabbed());
+        // Focus lost and back in full screen.
+        app->DoPauseApp(true);
+        app->DoPauseApp(false);
+        app->RequestFullScreenToggle();
+        app->RunPass();
+        ASSERT_FALSE(app->IsFullScreen());
+        EXPECT_EQ(grabbed(), own) << (own ? "the program's own grab was lost" : "the window holds the pointer");
+    }
+}
+
 TEST_F(WindowTest, TheWindowNeedsAHandleAndOneCanvas)
 {
     auto failure = [](const std::function<void()>& f) -> std::string {
