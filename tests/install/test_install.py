@@ -43,6 +43,8 @@ class Program:
             "XDG_RUNTIME_DIR": os.path.join(home, "run"),
             "SDL_VIDEODRIVER": "dummy",
             "SDL_AUDIODRIVER": "dummy",
+            # The tools' console functions (Debug_AutoPlay).
+            "VELK_TOOL_FUNCTIONS": "1",
             # Sanitizer builds: SDL is built without frame pointers, and its
             # screen wrapper outlives SDL_Quit.
             "ASAN_OPTIONS": "fast_unwind_on_malloc=0",
