@@ -127,7 +127,7 @@ TEST_F(ProgramTest, FailuresEndTheRunWithANonZeroCode)
 
 TEST_F(ProgramTest, HelpAndVersionAnswerWithoutStartingAnything)
 {
-    const std::string version = "Wopple Vevev " WOPPLE_VERSION "\n";
+    const std::string version = "Wopple Vevev 0.0.0.104\n";
     const struct
     {
         std::vector<std::string> args;
