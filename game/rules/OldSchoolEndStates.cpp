@@ -432,12 +432,10 @@ std::string ProcessEndGame::TopScoreHeading(std::int64_t score)
     return "";
 }
 
-std::string ProcessEndGame::TopScoreText(const std::string& heading, std::int64_t score)
+std::string ProcessEndGame::TopScoreText(const std::string& heading)
 {
-    const char* gained = heading == "High Score" ? "You've gained the top score for classic mode!"
-                                                 : "You've gained a score in the top ten for classic mode!";
-    // The score itself, as the end of a quest round states it.
-    return std::string(gained) + "\n\n" + (boost::format("Scored %1%!") % FormatInt64WithCommas(score)).str();
+    return heading == "High Score" ? "You've gained the top score for classic mode!"
+                                   : "You've gained a score in the top ten for classic mode!";
 }
 
 void ProcessEndGame::OnEnterState()
@@ -446,7 +444,7 @@ void ProcessEndGame::OnEnterState()
     const std::string heading = TopScoreHeading(score);
     if (!heading.empty())
         if (Screen* screen = m_Owner.GetTargetScreen())
-            screen->StartDialog(new WoppleHelpDialog(heading, TopScoreText(heading, score)), false);
+            screen->StartDialog(new WoppleHelpDialog(heading, TopScoreText(heading)), false);
     OldSchoolStates::ProcessEndGame::OnEnterState();
 }
 
