@@ -112,14 +112,13 @@ std::int64_t ProcessFullBoards::FullBoardBonus(std::int32_t fullBoardScore, std:
 void ProcessFullBoards::StartFullBoardsAnimation()
 {
     VELK_ASSERT(m_NumScriptsPending == 0);
-    Actor* root = m_Owner.GetRootActor();
-    Script* script = root ? root->RunScript("ShowBoardCompletionFX_Expand", "FullBoardCompletion") : nullptr;
-    if (!script)
-        return;
-    script->AddArgument(&m_Owner);
-    script->AddArgument(m_Owner.GetTargetScreen());
-    // The end arrives after the script object is gone: its Lua object tells it.
-    m_Script = script->GetLuaObject();
+    if (Actor* root = m_Owner.GetRootActor()) {
+        Script* script = root->RunScript("ShowBoardCompletionFX_Expand", "FullBoardCompletion");
+        script->AddArgument(&m_Owner);
+        script->AddArgument(m_Owner.GetTargetScreen());
+        // The end arrives after the script object is gone: its Lua object tells it.
+        m_Script = script->GetLuaObject();
+    }
     ++m_NumScriptsPending;
 }
 
@@ -134,9 +133,6 @@ void ProcessFullBoards::OnEnterState()
     m_Owner.ShowScoreFlash(FullBoardBonus(m_Owner.fullBoardScore, m_Owner.GetSpinCount()),
                            r.x + static_cast<int>(static_cast<unsigned>(r.w) / 2),
                            r.y + static_cast<int>(static_cast<unsigned>(r.h) / 2), "DefaultScoreFlash");
-    // Without the effect there is nothing to wait for.
-    if (m_NumScriptsPending == 0)
-        GoToNextState();
 }
 
 void ProcessFullBoards::OnExitState()
