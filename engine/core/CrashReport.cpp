@@ -18,6 +18,7 @@ struct CrashReporter
     CrashReportLibrary* library = nullptr;
     void* handle = nullptr;
     std::vector<std::pair<std::string, std::string>> files;
+    ReportBox box;
 };
 
 CrashReporter& Reporter()
@@ -56,19 +57,38 @@ std::string WriteCachedLogToTemporaryFile()
     return path;
 }
 
-void ReportException(const Exception& exception)
+namespace {
+
+void Report(const Exception& exception, bool showBox)
 {
     std::string report = exception.GetReport();
     LogWrite("%s\n", report.c_str());
     CrashReporter& reporter = Reporter();
-    if (!IsCrashReporterInstalled()) {
-        // Standard error here; the program's entry shows a failure that ends
-        // the run in the desktop's message box as well.
-        std::fprintf(stderr, "%s\n", report.c_str());
-        std::fflush(stderr);
+    if (IsCrashReporterInstalled()) {
+        reporter.library->GenerateErrorReport(reporter.handle);
         return;
     }
-    reporter.library->GenerateErrorReport(reporter.handle);
+    std::fprintf(stderr, "%s\n", report.c_str());
+    std::fflush(stderr);
+    if (!showBox || !reporter.box)
+        return;
+    try {
+        reporter.box(report);
+    } catch (...) {
+        // The report is in the log and on standard error; the box is a courtesy.
+    }
+}
+
+} // namespace
+
+void ReportException(const Exception& exception)
+{
+    Report(exception, true);
+}
+
+void SetReportBox(ReportBox box)
+{
+    Reporter().box = std::move(box);
 }
 
 void ReportCurrentException()
@@ -79,7 +99,7 @@ void ReportCurrentException()
         try {
             throw;
         } catch (const Exception& e) {
-            ReportException(e);
+            Report(e, false);
             return;
         } catch (...) {
         }

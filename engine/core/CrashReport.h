@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,13 +8,21 @@
 class Exception;
 
 // Writes the exception's report to the log and then hands it to the crash
-// reporter, or, when none is installed, to standard error.
+// reporter, or, when none is installed, to standard error and to the report
+// box, which shows it to the player and returns once it is closed.
 void ReportException(const Exception& exception);
 
-// Inside a catch block: reports the exception being handled, of any type. An
-// Exception goes to ReportException; anything else (std::bad_alloc, a format
-// error, a foreign type) is named with its type and message in the log and on
-// standard error. Never throws.
+// The report box: the program's entry installs the desktop's message box where
+// a display is at hand. Without one (headless, and in tests) nothing is shown.
+using ReportBox = std::function<void(const std::string& report)>;
+void SetReportBox(ReportBox box);
+
+// Inside a catch block, for the program's entry as a failure ends the run:
+// reports the exception being handled, of any type, as ReportException does
+// but without the report box, since the entry tells the player itself once the
+// window is gone. Anything but an Exception (std::bad_alloc, a format error, a
+// foreign type) is named with its type and message in the log and on standard
+// error. Never throws.
 void ReportCurrentException();
 
 // Inside a catch block: what happened, in short, for a message to the player:

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -118,6 +119,67 @@ void KeepBadFile(const std::string& path, const std::string& reason)
 
 // ------------------------------------------------------------------ writing
 
+struct WriteFault
+{
+    std::string folder;
+    int error = 0;
+};
+
+// Errors a disk gives when the file is made, rather than when its data goes out.
+bool FailsAtOpen(int error)
+{
+    return error == EROFS || error == EACCES || error == EPERM;
+}
+
+WriteFault FaultFromEnvironment()
+{
+    const char* setting = std::getenv("VELK_WRITE_FAULT");
+    if (!setting || !*setting)
+        return {};
+    static const std::pair<const char*, int> kErrors[] = {{"EROFS", EROFS},   {"EACCES", EACCES}, {"EPERM", EPERM},
+                                                          {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}};
+    const std::string text = setting;
+    const std::string::size_type colon = text.find(':');
+    for (const auto& [name, error] : kErrors)
+        if (colon != std::string::npos && colon + 1 < text.size() && text.compare(0, colon, name) == 0)
+            return {text.substr(colon + 1), error};
+    LogWrite("WARNING: VELK_WRITE_FAULT=\"%s\" is not an error name, a colon and a folder; it is ignored.\n",
+             setting);
+    return {};
+}
+
+WriteFault& TheWriteFault()
+{
+    static WriteFault fault = FaultFromEnvironment();
+    return fault;
+}
+
+// The error a write of path is to fail with at this stage, or 0.
+int InjectedWriteFault(const std::string& path, bool atOpen)
+{
+    const WriteFault& fault = TheWriteFault();
+    if (fault.error == 0 || FailsAtOpen(fault.error) != atOpen || path.compare(0, fault.folder.size(), fault.folder) != 0)
+        return 0;
+    return fault.error;
+}
+
+// InjectedOpenFailure(temporaryPath) -> nil, or the message io.open would give.
+// The tests' seam: a player's run has no such global, and OpenOutputFile then
+// opens the file as it is.
+int Script_InjectedOpenFailure(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TSTRING)
+        VELK_THROW(ScriptError, "InjectedOpenFailure(path): the path must be a string.");
+    const std::string path = lua_tostring(L, 1);
+    if (int error = InjectedWriteFault(path, true)) {
+        lua_pushstring(L, (path + ": " + ErrnoText(error)).c_str());
+        return 1;
+    }
+    return 0;
+}
+
+ToolFunctionRegistration s_injectedOpenFailure(Script_InjectedOpenFailure, "InjectedOpenFailure");
+
 void SyncFolderOf(const std::string& path)
 {
     std::string::size_type slash = path.rfind('/');
@@ -156,11 +218,11 @@ int Script_CommitOutputFile(lua_State* L)
         fail(EBADF);
     FILE* file = *handle;
     *handle = nullptr; // closed, as Lua's io library marks it
-    int error = 0;
+    int error = InjectedWriteFault(path, false);
     errno = 0;
-    if (std::fflush(file) != 0 || std::ferror(file))
+    if (error == 0 && (std::fflush(file) != 0 || std::ferror(file)))
         error = errno ? errno : EIO;
-    else if (::fsync(::fileno(file)) != 0)
+    if (error == 0 && ::fsync(::fileno(file)) != 0)
         error = errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
@@ -185,7 +247,8 @@ end
 function OpenOutputFile(fileName)
     assert(_lastFile == nil, 'an output file is already open')
     local temporary = fileName .. '.tmp'
-    local file, message = io.open(temporary, 'wb')
+    local file, message = nil, InjectedOpenFailure and InjectedOpenFailure(temporary)
+    if not message then file, message = io.open(temporary, 'wb') end
     if not file then
         error('Could not open output file "' .. fileName .. '": ' .. tostring(message), 2)
     end
@@ -388,6 +451,11 @@ DataFileResult LoadDataFile(LuaState state, const std::string& path, const std::
 {
     return LoadDataFile(state, path, loaderName,
                         [&](const LuaObject& table) { LuaFunction<void>{receiveFunction}(table); });
+}
+
+void SetWriteFault(const std::string& folder, int error)
+{
+    TheWriteFault() = {folder, error};
 }
 
 void WriteOutputFile(LuaState state, const std::string& path, const std::function<void()>& body)

@@ -78,3 +78,12 @@ DataFileResult LoadDataFile(LuaState state, const std::string& path, const std::
 // the old file only when body returns. When body throws, the old file stays as
 // it was, the temporary file is removed and the previous default output is back.
 void WriteOutputFile(LuaState state, const std::string& path, const std::function<void()>& body);
+
+// A seam for tests of disks that fail: from now on every write of a file whose
+// path begins with folder fails as the system fails it with error. EROFS,
+// EACCES and EPERM fail the opening of the temporary file, as a folder that
+// cannot be written does; any other error (ENOSPC, EDQUOT, EIO) fails it once
+// the text is written, as a full disk does. An error of 0 ends it. The program
+// starts with the fault that the environment variable VELK_WRITE_FAULT names,
+// as "ENOSPC:/some/folder/", so that tests can run it whole on such a disk.
+void SetWriteFault(const std::string& folder, int error);

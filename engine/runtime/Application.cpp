@@ -606,6 +606,11 @@ std::string Application::FindGameData(const std::string& name) const
     return name;
 }
 
+bool Application::RunsFromInstall() const
+{
+    return FindGameData(m_PackageFile) != m_PackageFile || FindGameData("data") != "data";
+}
+
 void Application::LoadScripts()
 {
     Script::InitializeScripting();
@@ -763,12 +768,22 @@ void Application::ReadConfig()
     m_ConfigRead = true;
 }
 
-void Application::WriteConfig()
+bool Application::WriteConfig()
 {
     VELK_ASSERT(!m_ConfigFile.empty());
-    if (m_Config)
+    if (!m_Config)
+        return true;
+    try {
         m_Config->Write(m_ConfigFile);
+        return true;
+    } catch (const Exception& e) {
+        LogWrite("WARNING: Could not save the settings to \"%s\": %s\n", m_ConfigFile.c_str(), e.GetMessage().c_str());
+        OnSaveFailed(m_ConfigFile, e.GetMessage());
+        return false;
+    }
 }
+
+void Application::OnSaveFailed(const std::string&, const std::string&) {}
 
 void Application::SaveSettingsAfterFailure()
 {

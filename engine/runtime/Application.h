@@ -116,9 +116,14 @@ public:
     void ToggleResourceMemoryUsageCounter(int mode);
     // -1 while the overlay is hidden.
     int GetResourceMemoryUsageCounterMode() const { return m_ResourceMemoryUsageCounterMode; }
-    // The first free "<app>_Screenshot-NNNN.bmp" in the current folder; empty
-    // when all 9999 names are taken.
+    // The first free "<app>_Screenshot-NNNN.bmp" in the screenshot folder;
+    // empty when all 9999 names are taken.
     std::string FindScreenshotFileName() const;
+    // Where Ctrl+P saves: the current folder (the program's) when the program
+    // runs beside its data, as the build leaves it. An installed program's
+    // folder is no place of the player's, often not even writable: there it
+    // is "Screenshots/" in the documents folder, beside the cards and the log.
+    std::string GetScreenshotFolder() const;
     // A screenshot into that file after the next draw (the picture tour's);
     // an empty path takes the next free name, as Ctrl+P does.
     void RequestScreenshot(const std::string& path);
@@ -144,6 +149,8 @@ public:
     // A file or folder of the game data, by its name beside the program; an
     // installed program finds it in its share folder instead.
     std::string FindGameData(const std::string& name) const;
+    // The game data were found in the install's share folder rather than beside the program.
+    bool RunsFromInstall() const;
     std::string GetWindowCaption() const;
 
     // ---- command line and settings
@@ -152,7 +159,13 @@ public:
     std::size_t GetNumArgs() const { return m_Args.size(); }
     bool HasArg(const std::string& text) const;
     void ReadConfig();
-    void WriteConfig();
+    // Writes the settings file; false when it could not be written. The old
+    // file then stands, one "WARNING: " line says why and OnSaveFailed hears
+    // of it: play goes on, at the end of a run too.
+    bool WriteConfig();
+    // A file the player keeps (a card, the settings) could not be written; its
+    // warning is in the log. The game tells the player; the engine does no more.
+    virtual void OnSaveFailed(const std::string& path, const std::string& reason);
     // After a failure that ends the run: writes the settings when they were
     // read in whole (else the file on disk is the sounder copy). A failure of
     // the save itself is a "WARNING: " line; never throws. The cards follow in

@@ -372,10 +372,16 @@ void Application::ToggleResourceMemoryUsageCounter(int mode)
 
 // ---------------------------------------------------------------- screenshots
 
+std::string Application::GetScreenshotFolder() const
+{
+    return RunsFromInstall() ? m_DocumentsBase + "Screenshots/" : std::string();
+}
+
 std::string Application::FindScreenshotFileName() const
 {
+    const std::string folder = GetScreenshotFolder();
     for (int n = 0; n < 9999; ++n) {
-        std::string name = (boost::format("%s_Screenshot-%04d.bmp") % m_AppName % n).str();
+        std::string name = (boost::format("%s%s_Screenshot-%04d.bmp") % folder % m_AppName % n).str();
         if (!FileExists(name))
             return name;
     }
@@ -392,13 +398,25 @@ void Application::TakeScreenshot()
 {
     std::string name;
     name.swap(m_ScreenshotPath);
-    if (name.empty())
-        name = FindScreenshotFileName();
     if (name.empty()) {
-        // A full folder must not end the game.
-        LogWrite("WARNING: Could not save screenshot: all 9999 names from \"%s_Screenshot-0000.bmp\" on are taken.\n",
-                 m_AppName.c_str());
-        return;
+        const std::string folder = GetScreenshotFolder();
+        // Made with the first screenshot: most players never take one.
+        if (!folder.empty() && !FileExists(folder, EXISTS_DIRECTORY)) {
+            try {
+                CreateDirectories(folder);
+            } catch (const Exception& e) {
+                LogWrite("WARNING: Could not save screenshot: %s\n", e.GetMessage().c_str());
+                return;
+            }
+        }
+        name = FindScreenshotFileName();
+        if (name.empty()) {
+            // A full folder must not end the game.
+            LogWrite("WARNING: Could not save screenshot: all 9999 names from \"%s%s_Screenshot-0000.bmp\" on are "
+                     "taken.\n",
+                     folder.c_str(), m_AppName.c_str());
+            return;
+        }
     }
     LogWrite("Saving screenshot to \"%s\"\n", name.c_str());
     m_DisplayManager->MakeScreenshot(name);

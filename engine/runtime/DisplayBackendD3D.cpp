@@ -251,7 +251,7 @@ void DisplayBackendD3D::ApplyDisplayParams(const DisplayParams& params)
     if (!params.fullScreen)
         EnableMaximizeBox();
     else
-        CoverScreenWhenUnmanaged();
+        LogWrite("%sFull screen: %s.\n", kPrefix, FullScreenCoverText(CoverScreenInFullScreen()));
     m_ModalSystemDialogEnabled = false;
 }
 

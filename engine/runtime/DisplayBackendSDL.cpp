@@ -89,7 +89,8 @@ void DisplayBackendSDL::ApplyDisplayParams(const DisplayParams& params)
         EnableMaximizeBox();
     } else {
         m_DesktopColorDepth = 0;
-        CoverScreenWhenUnmanaged();
+        LogWrite("DisplayBackendSDL::ApplyDisplayParams: Full screen: %s.\n",
+                 FullScreenCoverText(CoverScreenInFullScreen()));
     }
 
     m_ModalSystemDialogEnabled = false;

@@ -1,11 +1,13 @@
 #include "engine/runtime/GameDataIO.h"
 
+#include "engine/core/Config.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/LuaSerializer.h"
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/core/VelkLuaState.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/GameRecords.h"
 #include "engine/runtime/PlayerManager.h"
 #include "engine/runtime/TopRecords.h"
@@ -13,7 +15,6 @@
 
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <map>
 #include <vector>
 
@@ -60,31 +61,75 @@ void CheckPlayerCard(const LuaObject& player)
             fail((std::string(key) + " is not a table").c_str());
 }
 
-// Files the records of one player table; records without a valid guid and
-// type, or already filed from another card, are left out with a warning.
-int FileRecordsOfPlayer(Player* player, const char* kind, int index)
+// A record's key in its player's Game_Records, as Lua would write it.
+std::string RecordPlace(const LuaObject& key)
+{
+    if (key.IsString() && IsPlainLuaName(key.GetString()))
+        return "Game_Records." + key.GetString();
+    if (key.IsString())
+        return "Game_Records[\"" + EscapeLuaString(key.GetString()) + "\"]";
+    return "Game_Records[" + SettingValueText(key) + "]";
+}
+
+// Why the record cannot be filed, or empty when it can.
+std::string RecordProblem(const LuaObject& table, GameRecordGuid& guid)
+{
+    if (!table.IsTable())
+        return "is " + SettingValueText(table) + ", not a record table";
+    const LuaObject value = table["gameRecordGuid"];
+    if (value.IsNil())
+        return "has no gameRecordGuid";
+    if (!ReadGameRecordGuid(value, guid)) {
+        const std::string range =
+            (boost::format("not a record guid (a whole number from 0 to %1%)") % GameRecordGuid::kMaxValue).str();
+        // A player's guid where the record's belongs is the likely slip of a card written by hand.
+        int playerGuid = 0;
+        Player* owner = ReadWholeInt(value, playerGuid) ? RequirePlayerManager().GetPlayerObject(playerGuid) : nullptr;
+        if (owner)
+            return (boost::format("has gameRecordGuid = %1%, which is the guid of player %2%, %3%") %
+                    SettingValueText(value) % owner->GetIndex() % range).str();
+        return "has gameRecordGuid = " + SettingValueText(value) + ", " + range;
+    }
+    const LuaObject type = table["gameRecordType"];
+    if (type.IsNil())
+        return "has no gameRecordType";
+    if (!type.IsString())
+        return "has gameRecordType = " + SettingValueText(type) + ", not a text";
+    return std::string();
+}
+
+// Files the records of one player table; a record that cannot be filed, or
+// whose guid was filed already, is left out with a warning naming it and why.
+int FileRecordsOfPlayer(Player* player, const char* kind, int index, std::map<int, std::string>& filedBy)
 {
     GameRecordManager* manager = GameRecordManager::GetInstance();
     VELK_ASSERT(manager != 0);
-    std::vector<LuaObject> tables;
+    std::vector<std::pair<LuaObject, LuaObject>> entries;
     for (LuaTableIterator it(player->GetGameRecordsTable()); it; ++it)
-        tables.push_back(it.GetValue());
+        entries.emplace_back(it.GetKey(), it.GetValue());
+    const std::string owner = (boost::format("%1% %2%") % kind % index).str();
     int count = 0;
-    for (const LuaObject& table : tables) {
+    for (const auto& [key, table] : entries) {
         GameRecordGuid guid;
-        if (!table.IsTable() || !ReadGameRecordGuid(table["gameRecordGuid"], guid) ||
-            !table["gameRecordType"].IsString()) {
-            LogWrite("WARNING: A game record of %s %d has no valid guid and type; it was left out.\n", kind, index);
+        const std::string problem = RecordProblem(table, guid);
+        if (!problem.empty()) {
+            LogWrite("WARNING: The game record %s of %s %s; it was left out.\n", RecordPlace(key).c_str(),
+                     owner.c_str(), problem.c_str());
             continue;
         }
         if (manager->HasRecord(guid)) {
-            if (manager->GetTableWithGuid(guid) != table)
-                LogWrite("WARNING: The game record %d of %s %d is already held by another player; it was left "
-                         "out.\n",
-                         guid.value, kind, index);
+            if (manager->GetTableWithGuid(guid) != table) {
+                auto filed = filedBy.find(guid.value);
+                const std::string holder = filed == filedBy.end() ? "a record filed before the cards were read"
+                                                                  : "the game record " + filed->second;
+                LogWrite("WARNING: The game record %s of %s has gameRecordGuid = %d, which %s already has; it was "
+                         "left out.\n",
+                         RecordPlace(key).c_str(), owner.c_str(), guid.value, holder.c_str());
+            }
             continue;
         }
         GameRecord record(table);
+        filedBy[guid.value] = RecordPlace(key) + " of " + owner;
         record.NotifyObservers();
         ++count;
     }
@@ -150,26 +195,28 @@ bool GameDataIO::LoadAllPlayerData(bool force)
     players.LoadGameData();
 
     Log(2, "Loading All Player Data...\n");
+    // Record guid -> the player and place it was filed from, for the warning about a second one.
+    std::map<int, std::string> filedBy;
     const int count = players.GetPlayerCount();
     for (int i = 1; i <= count; ++i) {
         if (Player* player = players.GetPlayer(i))
-            Log(2, "\tLoaded %d records from player %d.\n", FileRecordsOfPlayer(player, "player", i), i);
+            Log(2, "\tLoaded %d records from player %d.\n", FileRecordsOfPlayer(player, "player", i, filedBy), i);
     }
     const int dummies = players.GetDummyPlayerCount();
     for (int i = 1; i <= dummies; ++i) {
         if (Player* player = players.GetDummyPlayer(i))
-            Log(2, "\tLoaded %d records from dummy player %d.\n", FileRecordsOfPlayer(player, "dummy player", i),
-                i);
+            Log(2, "\tLoaded %d records from dummy player %d.\n",
+                FileRecordsOfPlayer(player, "dummy player", i, filedBy), i);
     }
     m_Internal->m_Loaded = true;
     return true;
 }
 
-void GameDataIO::SaveAllPlayerData()
+bool GameDataIO::SaveAllPlayerData()
 {
     if (!m_Internal->m_Loaded) {
         Log(1, "Player data was not loaded; the player cards are left as they are.\n");
-        return;
+        return true;
     }
     Log(3, "Saving All Player Data...\n");
     PlayerManager& players = RequirePlayerManager();
@@ -213,7 +260,10 @@ void GameDataIO::SaveAllPlayerData()
     const std::string folder = PlayerCardFolder(state);
     LuaObject playerTables = state.GetGlobal("Players");
     LuaFunction<void> serialize{state.GetGlobal("Serialize")};
-    std::exception_ptr firstFailure;
+    // The cards share a folder, so one fails as the others do: one line tells of them all.
+    std::vector<int> failed;
+    std::string firstPath;
+    std::string firstReason;
     const int count = players.GetPlayerCount();
     for (int i = 1; i <= count; ++i) {
         std::string path = PlayerCardPath(folder, i);
@@ -228,14 +278,27 @@ void GameDataIO::SaveAllPlayerData()
             serialize(table, path, "Player ");
             Log(3, "\tSaved player #%d (\"%s\") to path \"%s\".\n", i, NameForLog(table).c_str(), path.c_str());
         } catch (const Exception& e) {
-            LogWrite("WARNING: Could not save player #%d to path \"%s\": %s\n", i, path.c_str(),
-                     e.GetMessage().c_str());
-            if (!firstFailure)
-                firstFailure = std::current_exception();
+            if (failed.empty()) {
+                firstPath = path;
+                firstReason = e.GetMessage();
+            }
+            failed.push_back(i);
         }
     }
-    if (firstFailure)
-        std::rethrow_exception(firstFailure);
+    if (failed.empty())
+        return true;
+    // "; players #2, #3 and #4 were not saved either"
+    std::string others;
+    for (std::size_t k = 1; k < failed.size(); ++k)
+        others += (k == 1 ? "#" : k + 1 == failed.size() ? " and #" : ", #") + std::to_string(failed[k]);
+    if (!others.empty())
+        others = (failed.size() == 2 ? "; player " + others + " was" : "; players " + others + " were") +
+                 " not saved either";
+    LogWrite("WARNING: Could not save player #%d to path \"%s\": %s%s\n", failed.front(), firstPath.c_str(),
+             firstReason.c_str(), others.c_str());
+    if (Application* app = Application::GetInstance())
+        app->OnSaveFailed(firstPath, firstReason);
+    return false;
 }
 
 std::string PlayerCardFolder(LuaState state)

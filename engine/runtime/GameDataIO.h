@@ -22,11 +22,13 @@ public:
     // Loads the cards (PlayerManager::LoadGameData) and files every record of
     // the players and dummy players. Only once, unless forced. Returns true.
     virtual bool LoadAllPlayerData(bool force);
-    // Writes "Player1.card" to "Player4.card". A card that cannot be written
-    // leaves its old file as it was; the others are still written, then the
-    // first failure is thrown. Until a load has finished it writes nothing, so
-    // a start-up that failed early leaves the cards on disk alone.
-    virtual void SaveAllPlayerData();
+    // Writes "Player1.card" to "Player4.card"; false when one could not be
+    // written. Such a card keeps its old file and the others are still
+    // written; one "WARNING: " line names the first that failed and why, and
+    // the application hears of it (Application::OnSaveFailed): play goes on.
+    // Until a load has finished it writes nothing, so a start-up that failed
+    // early leaves the cards on disk alone.
+    virtual bool SaveAllPlayerData();
 
 private:
     struct Internal

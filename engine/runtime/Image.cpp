@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -88,6 +89,201 @@ std::string ReadPictureFile(const std::string& path)
         break;
     }
     VELK_THROW(ResourceLoadError, (boost::format("Could not open file: \"%1%\", %2%") % path % error).str());
+}
+
+// What the first bytes of a picture file say: its kind and its size, read
+// before anything is decoded.
+struct PictureHeader
+{
+    enum class Kind { None, PNG, JPEG, BMP, GIF } kind = Kind::None;
+    const char* name = "";
+    // The kind is known, but the bytes end before its size.
+    bool cutShort = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+std::uint32_t BigEndian(const unsigned char* p, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+std::uint32_t LittleEndian(const unsigned char* p, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+bool StartsWith(const unsigned char* bytes, std::size_t size, const char* signature, std::size_t length)
+{
+    return size >= length && std::memcmp(bytes, signature, length) == 0;
+}
+
+// The size in the first frame's header; a JPEG gives it in its first frame
+// marker, which may follow any number of other segments.
+void ReadJpegSize(const unsigned char* p, std::size_t size, PictureHeader& header)
+{
+    std::size_t at = 2;
+    for (;;) {
+        while (at < size && p[at] != 0xFF)
+            ++at;
+        while (at < size && p[at] == 0xFF)
+            ++at;
+        if (at >= size) {
+            header.cutShort = true;
+            return;
+        }
+        const unsigned char marker = p[at++];
+        // Markers that stand alone.
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
+        // The image data, or its end, before any frame: the decoder refuses that itself.
+        if (marker == 0xD9 || marker == 0xDA)
+            return;
+        if (at + 2 > size) {
+            header.cutShort = true;
+            return;
+        }
+        const std::size_t length = BigEndian(p + at, 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 7 > size) {
+                header.cutShort = true;
+                return;
+            }
+            header.height = BigEndian(p + at + 3, 2);
+            header.width = BigEndian(p + at + 5, 2);
+            return;
+        }
+        at += length;
+    }
+}
+
+// A GIF's first picture may be larger than its screen: the decoder makes a
+// surface of the picture's own size.
+void ReadGifSize(const unsigned char* p, std::size_t size, PictureHeader& header)
+{
+    header.width = LittleEndian(p + 6, 2);
+    header.height = LittleEndian(p + 8, 2);
+    std::size_t at = 13;
+    if (p[10] & 0x80)
+        at += 3u << ((p[10] & 0x07) + 1);
+    while (at < size) {
+        if (p[at] == 0x21) {
+            // An extension: its label, then blocks until an empty one.
+            at += 2;
+            while (at < size && p[at] != 0)
+                at += p[at] + 1u;
+            ++at;
+        } else if (p[at] == 0x2C) {
+            if (at + 9 <= size) {
+                header.width = std::max<std::int64_t>(header.width, LittleEndian(p + at + 5, 2));
+                header.height = std::max<std::int64_t>(header.height, LittleEndian(p + at + 7, 2));
+            }
+            return;
+        } else {
+            return;
+        }
+    }
+}
+
+PictureHeader ReadPictureHeader(const char* data, std::size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    PictureHeader header;
+    if (StartsWith(p, size, "\x89PNG\r\n\x1a\n", 8)) {
+        header.kind = PictureHeader::Kind::PNG;
+        header.name = "PNG";
+        // The first chunk is the header, its size first.
+        if (size < 24 || std::memcmp(p + 12, "IHDR", 4) != 0) {
+            header.cutShort = size < 24;
+            return header;
+        }
+        header.width = BigEndian(p + 16, 4);
+        header.height = BigEndian(p + 20, 4);
+    } else if (StartsWith(p, size, "\xFF\xD8\xFF", 3)) {
+        header.kind = PictureHeader::Kind::JPEG;
+        header.name = "JPEG";
+        ReadJpegSize(p, size, header);
+    } else if (StartsWith(p, size, "BM", 2)) {
+        header.kind = PictureHeader::Kind::BMP;
+        header.name = "BMP";
+        if (size < 18) {
+            header.cutShort = true;
+            return header;
+        }
+        // The old header has 16-bit sizes; the later ones signed 32-bit, a
+        // negative height meaning rows from the top.
+        const bool old = LittleEndian(p + 14, 4) == 12;
+        if (size < (old ? 22u : 26u)) {
+            header.cutShort = true;
+            return header;
+        }
+        if (old) {
+            header.width = LittleEndian(p + 18, 2);
+            header.height = LittleEndian(p + 20, 2);
+        } else {
+            header.width = std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(LittleEndian(p + 18, 4))));
+            header.height = std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(LittleEndian(p + 22, 4))));
+        }
+    } else if (StartsWith(p, size, "GIF87a", 6) || StartsWith(p, size, "GIF89a", 6)) {
+        header.kind = PictureHeader::Kind::GIF;
+        header.name = "GIF";
+        if (size < 13) {
+            header.cutShort = true;
+            return header;
+        }
+        ReadGifSize(p, size, header);
+    }
+    return header;
+}
+
+// Why the bytes are not decoded, or empty when the decoder may have them: a
+// file of another kind, cut short before its size, or too large to hold.
+std::string RefusalBeforeDecoding(const char* bytes, std::size_t size, PictureHeader& header)
+{
+    header = ReadPictureHeader(bytes, size);
+    if (size == 0)
+        return "the file is empty";
+    // Shorter than any kind's signature and size: nothing can be said of its kind.
+    if (size < 13 && (header.kind == PictureHeader::Kind::None || header.cutShort))
+        return (boost::format("the file holds only %1% byte%2%, too few for a picture") % size %
+                (size == 1 ? "" : "s")).str();
+    if (header.kind == PictureHeader::Kind::None)
+        return "it is no PNG, JPEG, BMP or GIF picture";
+    if (header.cutShort)
+        return (boost::format("the %1% picture is cut short before its size and cannot be decoded") % header.name)
+            .str();
+    if (header.width > Image::kLargestPictureSide || header.height > Image::kLargestPictureSide ||
+        header.width * header.height > static_cast<std::int64_t>(Image::kLargestPicturePixels))
+        return (boost::format("the %1% picture is %2% x %3% pixels, too large to decode: a picture may be at most "
+                              "%4% pixels wide and high and hold at most %5% pixels") %
+                header.name % header.width % header.height % Image::kLargestPictureSide %
+                Image::kLargestPicturePixels).str();
+    return std::string();
+}
+
+SDL_Surface* DecodePicture(SDL_RWops* stream, PictureHeader::Kind kind)
+{
+    // The decoder of the kind whose size was read, not whichever SDL_image guesses.
+    switch (kind) {
+    case PictureHeader::Kind::PNG:
+        return IMG_LoadPNG_RW(stream);
+    case PictureHeader::Kind::JPEG:
+        return IMG_LoadJPG_RW(stream);
+    case PictureHeader::Kind::BMP:
+        return IMG_LoadBMP_RW(stream);
+    case PictureHeader::Kind::GIF:
+        return IMG_LoadGIF_RW(stream);
+    case PictureHeader::Kind::None:
+        break;
+    }
+    return nullptr;
 }
 
 bool EndsWith(const std::string& text, const char* suffix)
@@ -617,7 +813,7 @@ void Image::RegisterAsResource(const std::string& name)
 std::unique_ptr<Image> Image::LoadFromFile(const std::string& path)
 {
     const std::string bytes = ReadPictureFile(path);
-    return SDLImageLoader::LoadImageA(bytes.data(), bytes.size(), nullptr);
+    return SDLImageLoader::LoadImageA(bytes.data(), bytes.size(), nullptr, path);
 }
 
 std::unique_ptr<Image> Image::MakeFromFile(const std::string& path)
@@ -650,20 +846,29 @@ void SDLImageLoader::LoadResource(FileReader* reader, ResourceInfo& info)
     const char* bytes = nullptr;
     std::size_t size = 0;
     reader->Read(location, bytes, size);
-    std::unique_ptr<Image> image = LoadImageA(bytes, size, &info.GetMetadata());
+    std::unique_ptr<Image> image = LoadImageA(bytes, size, &info.GetMetadata(), location);
     info.SetResource(image.release());
     info.SetType(RESOURCE_IMAGE);
 }
 
-std::unique_ptr<Image> SDLImageLoader::LoadImageA(const char* bytes, std::size_t size, LuaObject* metadata)
+std::unique_ptr<Image> SDLImageLoader::LoadImageA(const char* bytes, std::size_t size, LuaObject* metadata,
+                                                  const std::string& file)
 {
+    const std::string where = file.empty() ? std::string() : "\nfile=" + file;
+    PictureHeader header;
+    const std::string refusal = RefusalBeforeDecoding(bytes, size, header);
+    if (!refusal.empty())
+        VELK_THROW(ResourceLoadError, (boost::format("Could not load image:\nerror=%1%%2%") % refusal % where).str());
     SDL_RWops* stream = size <= static_cast<std::size_t>(INT_MAX)
                             ? SDL_RWFromConstMem(bytes, static_cast<int>(size))
                             : nullptr;
     if (!stream)
-        VELK_THROW(ResourceLoadError, (boost::format("SDL_RWFromMem failed:\nerror=%1%") % SDL_GetError()).str());
-    SDL_Surface* surface = IMG_Load_RW(stream, 1);
+        VELK_THROW(ResourceLoadError,
+                   (boost::format("SDL_RWFromMem failed:\nerror=%1%%2%") % SDL_GetError() % where).str());
+    SDL_Surface* surface = DecodePicture(stream, header.kind);
+    SDL_RWclose(stream);
     if (!surface)
-        VELK_THROW(ResourceLoadError, (boost::format("Could not load image:\nerror=%1%") % IMG_GetError()).str());
+        VELK_THROW(ResourceLoadError,
+                   (boost::format("Could not load image:\nerror=%1%%2%") % IMG_GetError() % where).str());
     return std::make_unique<Image>(surface, Image::AlphaFlagsOf(surface), metadata);
 }

@@ -120,6 +120,11 @@ public:
     // holds 3 to 8), and the game shows it at under 100 pixels a side: 8 MiB
     // takes any such photo and keeps a wrong file from filling the memory.
     static constexpr std::size_t kLargestPictureFile = std::size_t{8} << 20;
+    // What a picture may hold once decoded, read from its header before
+    // decoding: a few bytes may claim gigabytes. 32 Mi pixels take a 24
+    // megapixel photo (128 MiB decoded); a side stays within a frame's 16 bits.
+    static constexpr std::int64_t kLargestPictureSide = 16384;
+    static constexpr std::int64_t kLargestPicturePixels = std::int64_t{32} << 20;
     // The flags an image of this surface takes for its alpha: a surface
     // without an alpha channel is drawn, and copied out, by plain copy.
     static std::uint32_t AlphaFlagsOf(const SDL_Surface* surface);
@@ -156,7 +161,10 @@ public:
     void LoadResource(FileReader* reader, ResourceInfo& info) override;
     std::string GetDescription() const override { return "SDL_Image image file loader"; }
 
-    // Decodes a picture file's bytes into a new image. Pictures without alpha
-    // are drawn by copy.
-    static std::unique_ptr<Image> LoadImageA(const char* bytes, std::size_t size, LuaObject* metadata);
+    // Decodes a picture file's bytes (PNG, JPEG, BMP or GIF, whatever the
+    // name says) into a new image. Pictures without alpha are drawn by copy.
+    // A picture too large to hold is refused from its header, before
+    // anything is decoded. Every failure names the file, when given.
+    static std::unique_ptr<Image> LoadImageA(const char* bytes, std::size_t size, LuaObject* metadata,
+                                             const std::string& file = std::string());
 };

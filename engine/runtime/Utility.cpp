@@ -441,10 +441,24 @@ void ShowFatalErrorMessage(const std::string& productName, const std::string& wh
         if (logPath.empty())
             logPath = WriteCachedLogToTemporaryFile();
         ShowErrorMessageBox(productName, FatalErrorMessageText(productName, whatHappened, logPath),
-                            kFatalErrorMessageSeconds);
+                            kFatalErrorMessageSeconds * 1000);
     } catch (...) {
         // The report is in the log already; the message is a courtesy.
     }
+}
+
+void ShowReportMessage(const std::string& report)
+{
+    // Over a full-screen window the box would stand behind it.
+    if (g_ModalDialogHost)
+        g_ModalDialogHost->PrepareForModalSystemDialog();
+    try {
+        ShowErrorMessageBox("", report, kFatalErrorMessageSeconds * 1000);
+    } catch (...) {
+        // The report is in the log already.
+    }
+    if (g_ModalDialogHost)
+        g_ModalDialogHost->CleanupFromModalSystemDialog();
 }
 
 // ---- Start-up log ----

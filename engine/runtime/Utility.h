@@ -157,6 +157,11 @@ std::string FatalErrorMessageText(const std::string& productName, const std::str
 // at hand as the program started (IsDisplayAtHand then: the program sets
 // SDL_VIDEODRIVER itself as it brings its display up). Never throws.
 void ShowFatalErrorMessage(const std::string& productName, const std::string& whatHappened);
+// Shows the report of an exception in the desktop's message box, with no
+// title, and waits for the player as long as a fatal error's message does; the
+// window steps aside for it as for the file chooser. The report box that the
+// program's entry installs where a display is at hand (SetReportBox). Never throws.
+void ShowReportMessage(const std::string& report);
 
 // ---- Start-up log ----
 

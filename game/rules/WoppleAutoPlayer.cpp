@@ -168,8 +168,19 @@ std::string WoppleAutoPlayer::StartRound()
         --m_Rest;
         return std::string();
     }
+    // A dialog in front of the start button takes the clicks first, as it would a person's.
+    if (screen && !screen->GetDialogs().empty()) {
+        const std::string dialog = screen->GetDialogs().back()->GetName();
+        const std::string click = AnswerFrontDialog(*screen);
+        if (!click.empty()) {
+            m_Rest = m_Options.restPasses;
+            m_Clicks.push_back(click);
+            Log(2, "AutoPlay: %s (%s)\n", click.c_str(), dialog.c_str());
+        }
+        return click;
+    }
     Button* start = FindVisibleButton(screen, m_Options.startButton);
-    if (!start || (screen && !screen->GetDialogs().empty()))
+    if (!start)
         return std::string();
     m_Rest = m_Options.restPasses;
     m_Clicks.push_back(Click(start, m_Options.startButton));

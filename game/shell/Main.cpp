@@ -27,6 +27,9 @@ int main(int argc, char** argv)
             return code;
         bool extraInfo = FileExists("REPORT_EXTRA_CRASH_INFO") || FileExists("REPORT_EXTRA_CRASH_INFO.txt");
         InstallCrashReporter(argc, argv, "Wopple2", extraInfo);
+        // Reports the run survives are shown too; headless they are only logged.
+        if (displayAtHand)
+            SetReportBox(ShowReportMessage);
         app.emplace();
         app->InitEngine(argc, argv);
         app->CreateWindow();

@@ -11,6 +11,7 @@
 #include "game/rules/WoppleGameLogicManager.h"
 #include "game/shell/WoppleAwardScreen.h"
 #include "game/shell/WoppleDialogLibrary.h"
+#include "game/shell/WoppleDialogs.h"
 #include "game/shell/WoppleGameScreen.h"
 #include "game/shell/WoppleMapScreen.h"
 #include "game/shell/WoppleScoreRecords.h"
@@ -158,6 +159,41 @@ void WoppleApp::InitGame()
     GameDataIO::GetInstance()->LoadAllPlayerData(false);
     CreateDefaultHighScores();
     SwitchToFirstScreen();
+}
+
+void WoppleApp::OnSaveFailed(const std::string& path, const std::string& reason)
+{
+    if (m_SaveFailureNotice != SaveFailureNotice::None)
+        return;
+    m_SaveFailureNotice = SaveFailureNotice::Pending;
+    m_SaveFailurePath = path;
+    m_SaveFailureReason = reason;
+}
+
+void WoppleApp::UpdateScreens()
+{
+    Application::UpdateScreens();
+    if (m_SaveFailureNotice == SaveFailureNotice::Pending)
+        ShowSaveFailureNotice();
+}
+
+void WoppleApp::ShowSaveFailureNotice()
+{
+    // Quitting, there is no time for it; the log has the warning.
+    if (!IsRunning())
+        return;
+    ScreenManager* screens = ScreenManager::GetInstance();
+    Screen* screen = screens ? screens->GetCurrentScreen() : nullptr;
+    // Behind another dialog, or on a screen on its way out, the player might
+    // never see it, and the flow that dialog belongs to would stop for it.
+    if (!screen || !screen->GetDialogs().empty() || screens->GetTransition())
+        return;
+    m_SaveFailureNotice = SaveFailureNotice::Shown;
+    try {
+        screen->StartDialog(CreateSaveFailedDialog(m_SaveFailurePath, m_SaveFailureReason), true);
+    } catch (const Exception& e) {
+        LogWrite("WARNING: The player could not be told that the game cannot save: %s\n", e.GetMessage().c_str());
+    }
 }
 
 void WoppleApp::AddScreens()

@@ -20,6 +20,11 @@ public:
     void LoadScripts() override;
     void InitEventDataTypes() override;
     void InitGame() override;
+    // The first failed save of a run is told to the player in the game's own
+    // dialog, once: on the current screen, as soon as it shows no dialog and
+    // no transition, while the game runs. Later ones are only in the log.
+    void OnSaveFailed(const std::string& path, const std::string& reason) override;
+    void UpdateScreens() override;
 
     // The game's top-score lists: overall, per player slot (all games,
     // Classic, each quest level), Classic, and each quest level.
@@ -42,6 +47,17 @@ protected:
 
 private:
     WoppleGameLogicManager* m_GameLogicManager = nullptr;
+    enum class SaveFailureNotice
+    {
+        None,
+        Pending,
+        Shown,
+    };
+    SaveFailureNotice m_SaveFailureNotice = SaveFailureNotice::None;
+    std::string m_SaveFailurePath;
+    std::string m_SaveFailureReason;
+
+    void ShowSaveFailureNotice();
 
     // The splash screen, when there is one; else the window stays as it is.
     void SwitchToFirstScreen();

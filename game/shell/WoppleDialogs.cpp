@@ -102,7 +102,17 @@ int Script_StartGameCompleteDialog(lua_State* L)
     });
 }
 
+// StartSaveFailedDialog(path, reason) -> the dialog that tells of a failed save.
+int Script_StartSaveFailedDialog(lua_State* L)
+{
+    return CallBoundMember(L, [L]() -> int {
+        return StartOnCurrentScreen(
+            L, std::unique_ptr<Dialog>(CreateSaveFailedDialog(StringArgument(L, 1), StringArgument(L, 2))), true);
+    });
+}
+
 ToolFunctionRegistration s_StartHelpDialog(Script_StartHelpDialog, "StartHelpDialog");
+ToolFunctionRegistration s_StartSaveFailedDialog(Script_StartSaveFailedDialog, "StartSaveFailedDialog");
 ToolFunctionRegistration s_StartGameCompleteDialog(Script_StartGameCompleteDialog, "StartGameCompleteDialog");
 
 } // namespace
@@ -130,6 +140,46 @@ WoppleHelpDialog::WoppleHelpDialog(const std::string& templateName, const std::s
 WoppleBigHelpDialog::WoppleBigHelpDialog(const std::string& heading, const std::string& text)
     : WoppleHelpDialog("WoppleBigHelpDialog", heading, text, kOkayRaise)
 {
+}
+
+namespace {
+
+// A path on lines of at most limit characters, broken after its slashes: the
+// label wraps only at spaces, and a folder may have none for a long way.
+std::string PathOnLines(const std::string& path, std::size_t limit)
+{
+    std::string lines;
+    std::string line;
+    std::size_t from = 0;
+    while (from < path.size()) {
+        std::size_t slash = path.find('/', from + 1);
+        std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        if (!line.empty() && line.size() + part.size() > limit) {
+            lines += line + "\n";
+            line.clear();
+        }
+        line += part;
+        from = slash == std::string::npos ? path.size() : slash;
+    }
+    return lines + line;
+}
+
+} // namespace
+
+WoppleBigHelpDialog* CreateSaveFailedDialog(const std::string& path, const std::string& reason)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    // The system's own words end the message: "...: Read-only file system".
+    const std::string::size_type colon = reason.rfind(": ");
+    const std::string why = colon == std::string::npos ? std::string() : reason.substr(colon + 2);
+    const std::string text = "Your progress cannot be saved: the game cannot write to the folder\n\n" +
+                             PlainLabelText(PathOnLines(folder, 36)) +
+                             (why.empty() ? std::string() : "\n(" + PlainLabelText(why) + ")") +
+                             ".\n\nYou can play on, but what you do from now on will be lost when the game ends.";
+    auto* dialog = new WoppleBigHelpDialog("Cannot Save!", text);
+    dialog->SetName("WoppleSaveFailedDialog");
+    return dialog;
 }
 
 WoppleGameCompleteDialog::WoppleGameCompleteDialog(const std::string& key)

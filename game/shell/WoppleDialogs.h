@@ -27,6 +27,12 @@ public:
     WoppleBigHelpDialog(const std::string& heading = std::string(), const std::string& text = std::string());
 };
 
+// Tells the player that progress cannot be saved and where: the help sheet
+// naming the folder of the file that could not be written and the system's
+// reason. It is named "WoppleSaveFailedDialog", so that a screen waiting for a
+// help dialog of its own does not take this one for it.
+WoppleBigHelpDialog* CreateSaveFailedDialog(const std::string& path, const std::string& reason);
+
 // A milestone of the whole quest: five stars flash one by one with bursts and
 // notes, then the title and text of WoppleGameCompleteList[key] appear and
 // the crowd claps. Closing it early stops its script.

@@ -755,15 +755,9 @@ void WoppleMapScreen::UpdateLevelStars(int level)
 
 void WoppleMapScreen::SavePlayers()
 {
-    GameDataIO* io = GameDataIO::GetInstance();
-    if (!io)
-        return;
-    try {
+    // A card that cannot be written keeps its old file; the map goes on.
+    if (GameDataIO* io = GameDataIO::GetInstance())
         io->SaveAllPlayerData();
-    } catch (const Exception& e) {
-        // The cards are written whole or not at all: the old ones stay, the map goes on.
-        LogWrite("WARNING: WoppleMapScreen: the selection was not saved: %s\n", e.GetMessage().c_str());
-    }
 }
 
 void WoppleMapScreen::UpdateLevelInformation()

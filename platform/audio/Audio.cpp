@@ -587,6 +587,12 @@ bool Pause()
     if (!g_Device.paused) {
         g_Device.pausedAt = Now();
         g_Device.paused = true;
+        // SDL_mixer marks a paused channel with the tick it was paused at, and
+        // a mark of 0 reads as not paused: in SDL's first millisecond the
+        // pause would not hold, and the channels would sound on while their
+        // clock stood still. Channels started later in the pause are later still.
+        while (SDL_GetTicks() == 0)
+            SDL_Delay(1);
         Mix_Pause(-1);
     }
     return Succeed(true);

@@ -55,18 +55,25 @@ bool WaitForChild(pid_t child, bool limited, Clock::time_point deadline, int& st
     }
 }
 
+// Without a title each program gives the box its own.
 std::vector<std::string> ZenityArguments(const std::string& title, const std::string& text)
 {
+    if (title.empty())
+        return {"zenity", "--error", "--no-markup", "--text=" + text};
     return {"zenity", "--error", "--no-markup", "--title=" + title, "--text=" + text};
 }
 
 std::vector<std::string> KdialogArguments(const std::string& title, const std::string& text)
 {
+    if (title.empty())
+        return {"kdialog", "--error", text};
     return {"kdialog", "--title", title, "--error", text};
 }
 
 std::vector<std::string> XmessageArguments(const std::string& title, const std::string& text)
 {
+    if (title.empty())
+        return {"xmessage", "-center", "-buttons", "OK:0", "-default", "OK", text};
     return {"xmessage", "-center", "-title", title, "-buttons", "OK:0", "-default", "OK", text};
 }
 
@@ -156,13 +163,13 @@ bool IsDisplayAtHand()
     return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }
 
-bool ShowErrorMessageBox(const std::string& title, const std::string& text, int timeLimitSeconds)
+bool ShowErrorMessageBox(const std::string& title, const std::string& text, int timeLimitMs)
 {
-    const int limitMs = timeLimitSeconds > 0 ? timeLimitSeconds * 1000 : 0;
     for (const auto& arguments :
          {ZenityArguments(title, text), KdialogArguments(title, text), XmessageArguments(title, text)}) {
         std::string output;
-        if (RunDialogProgram(arguments, output, limitMs) != DialogRunResult::NotInstalled)
+        // Closed without OK is closed all the same: the next program is only for a box never shown.
+        if (RunDialogProgram(arguments, output, timeLimitMs) != DialogRunResult::NotInstalled)
             return true;
     }
     return false;

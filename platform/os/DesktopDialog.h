@@ -30,6 +30,8 @@ bool IsProgramOnPath(const std::string& program);
 bool IsDisplayAtHand();
 
 // Shows an error message through zenity, else kdialog, else xmessage, and waits
-// until the user closes it or the time limit (seconds) passes. False when none
-// of them could be started.
-bool ShowErrorMessageBox(const std::string& title, const std::string& text, int timeLimitSeconds);
+// until the user closes it, however (OK, Escape, the title bar), or the time
+// limit (milliseconds; 0 for none) passes. Only a program that could not be
+// started gives way to the next. An empty title leaves the box the program's
+// own. False when none of them could be started.
+bool ShowErrorMessageBox(const std::string& title, const std::string& text, int timeLimitMs);

@@ -3,6 +3,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -218,35 +223,218 @@ int GetDesktopColorDepth()
 
 namespace {
 
-// A manager that follows the desktop standards names its window on the root.
-bool IsWindowManagerRunning(Display* display)
+// X errors of the requests made while one of these lives are noted, not
+// fatal: Xlib's handler, and SDL's in front of it, would end the program.
+class TrappedXErrors
 {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
+public:
+    explicit TrappedXErrors(Display* display) : m_Display(display)
+    {
+        XSync(display, False);
+        s_Failed = false;
+        m_Previous = XSetErrorHandler(&TrappedXErrors::Note);
+    }
+    TrappedXErrors(const TrappedXErrors&) = delete;
+    TrappedXErrors& operator=(const TrappedXErrors&) = delete;
+    ~TrappedXErrors()
+    {
+        XSync(m_Display, False);
+        XSetErrorHandler(m_Previous);
+    }
+
+    // Whether a request made so far failed; waits for the server's answers.
+    bool Failed()
+    {
+        XSync(m_Display, False);
+        return s_Failed;
+    }
+
+private:
+    static int Note(Display*, XErrorEvent*)
+    {
+        s_Failed = true;
+        return 0;
+    }
+
+    static inline bool s_Failed = false;
+    Display* m_Display;
+    XErrorHandler m_Previous = nullptr;
+};
+
+// The one window a window's property names, if it names one.
+std::optional<Window> NamedWindow(Display* display, Window window, Atom property)
+{
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success &&
-                       type == XA_WINDOW && count == 1;
+    std::optional<Window> named;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
     if (data)
         XFree(data);
-    return found;
+    return named;
+}
+
+// A manager that follows the desktop standards names a window of its own on
+// the root, and that window names itself. A manager that has gone leaves the
+// root's word behind (even a terminated one does), naming a window that is
+// gone, or whose number another client has since been given.
+bool IsWindowManagerRunning(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    const std::optional<Window> named = NamedWindow(display, DefaultRootWindow(display), check);
+    if (!named || *named == None)
+        return false;
+    TrappedXErrors errors(display);
+    const std::optional<Window> itself = NamedWindow(display, *named, check);
+    return !errors.Failed() && itself == named;
+}
+
+struct Area
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the window really lies, on the root: under a manager its own
+// position is relative to the manager's frame.
+std::optional<Area> WindowOnRoot(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    Area area;
+    Window child = None;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, attributes.root, 0, 0, &area.x, &area.y, &child))
+        return std::nullopt;
+    area.width = attributes.width;
+    area.height = attributes.height;
+    return area;
+}
+
+// The monitor a full-screen window belongs on, as SDL picks it: the area of
+// the display controller that holds the window's centre, else of the first
+// one lit; the whole screen where the server cannot tell (before version 1.3
+// of its resize extension).
+Area MonitorOf(Display* display, const Area& window)
+{
+    const int number = DefaultScreen(display);
+    const Area screen{0, 0, DisplayWidth(display, number), DisplayHeight(display, number)};
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
+        major * 100 + minor < 103)
+        return screen;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (!resources)
+        return screen;
+    const int x = window.x + window.width / 2, y = window.y + window.height / 2;
+    std::optional<Area> holding, first;
+    // A monitor unplugged meanwhile takes its controller along.
+    TrappedXErrors errors(display);
+    for (int i = 0; i < resources->ncrtc && !holding; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (!crtc)
+            continue;
+        if (crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+            const Area area{crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)};
+            if (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height)
+                holding = area;
+            if (!first)
+                first = area;
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return holding ? *holding : first ? *first : screen;
+}
+
+bool Covers(const Area& window, const Area& screen)
+{
+    return window.x <= screen.x && window.y <= screen.y && window.x + window.width >= screen.x + screen.width &&
+           window.y + window.height >= screen.y + screen.height;
+}
+
+// Waits, for at most the time given, until the window covers the screen.
+// Each look asks the server where the window is; between looks the wait ends
+// as soon as the server sends anything (a manager's answer comes as configure,
+// map and property events), and after a short slice at the latest, since a
+// manager moving its frame tells the window nothing.
+bool WaitUntilCovering(Display* display, Window window, const Area& screen, std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + limit;
+    for (;;) {
+        const std::optional<Area> area = WindowOnRoot(display, window);
+        if (area && Covers(*area, screen))
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(std::min<long long>(left.count(), 20)));
+    }
+}
+
+// Tells SDL the size the window really has, as a manager tells a window it has
+// moved it: SDL scales the picture (and maps the pointer) by the size it
+// believes the window has, and a full-screen request nobody answered leaves it
+// believing in the screen's.
+void TellSDLTheRealSize(Display* display, Window window, const Area& area)
+{
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.display = display;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = area.x;
+    event.xconfigure.y = area.y;
+    event.xconfigure.width = area.width;
+    event.xconfigure.height = area.height;
+    event.xconfigure.above = None;
+    XSendEvent(display, window, False, StructureNotifyMask, &event);
 }
 
 } // namespace
 
-bool CoverScreenWhenUnmanaged()
+FullScreenCover CoverScreenInFullScreen()
 {
     X11Window x11;
-    if (!x11 || IsWindowManagerRunning(x11.display()))
-        return false;
+    if (!x11)
+        return FullScreenCover::NoWindow;
     Display* display = x11.display();
-    const int screen = DefaultScreen(display);
-    XMoveResizeWindow(display, x11.window(), 0, 0, static_cast<unsigned>(DisplayWidth(display, screen)),
-                      static_cast<unsigned>(DisplayHeight(display, screen)));
-    XRaiseWindow(display, x11.window());
-    return true;
+    const Window window = x11.window();
+    const std::optional<Area> before = WindowOnRoot(display, window);
+    if (!before)
+        return FullScreenCover::NoWindow;
+    const Area screen = MonitorOf(display, *before);
+    const bool managed = IsWindowManagerRunning(display);
+    // A manager may have answered already, or may yet; one may also ignore the request.
+    if (managed && WaitUntilCovering(display, window, screen, std::chrono::milliseconds(1000)))
+        return FullScreenCover::ByManager;
+    XMoveResizeWindow(display, window, screen.x, screen.y, static_cast<unsigned>(screen.width),
+                      static_cast<unsigned>(screen.height));
+    XRaiseWindow(display, window);
+    if (WaitUntilCovering(display, window, screen, std::chrono::milliseconds(managed ? 500 : 100)))
+        return FullScreenCover::Here;
+    if (const std::optional<Area> area = WindowOnRoot(display, window))
+        TellSDLTheRealSize(display, window, *area);
+    return FullScreenCover::PictureFitted;
+}
+
+const char* FullScreenCoverText(FullScreenCover cover)
+{
+    switch (cover) {
+    case FullScreenCover::NoWindow:
+        return "no window to cover the screen with";
+    case FullScreenCover::ByManager:
+        return "the window manager made the window cover the screen";
+    case FullScreenCover::Here:
+        return "the window was made to cover the screen";
+    case FullScreenCover::PictureFitted:
+        return "the window cannot cover the screen: the picture is fitted into it";
+    }
+    return "";
 }

@@ -99,8 +99,20 @@ bool RestoreAndRaiseWindow();
 bool EnableMaximizeBox();
 // The colour depth of the desktop the window is on; 0 without X11.
 int GetDesktopColorDepth();
-// Makes a full-screen window cover the screen where no window manager runs.
-// SDL asks the manager for full screen and scales the picture to the screen's
-// size; with nobody to answer, the window would keep the picture's size and
-// show only its top-left part. True when the window was moved and sized here.
-bool CoverScreenWhenUnmanaged();
+// After a full-screen request: SDL asks the window manager for full screen and
+// scales the picture to the size of the monitor the window is on, whether the
+// request is answered or not. Waits a little, in real time, for a manager to
+// answer; where none runs or none answers, moves and sizes the window over
+// that monitor itself; and where even that is refused, tells SDL the window's
+// real size, so that the picture is shown whole in it (and clicks are mapped
+// by that size).
+enum class FullScreenCover
+{
+    NoWindow,
+    ByManager,
+    Here,
+    PictureFitted,
+};
+FullScreenCover CoverScreenInFullScreen();
+// What happened, for the log.
+const char* FullScreenCoverText(FullScreenCover cover);

@@ -125,3 +125,33 @@ TEST_F(FatalErrorTest, AFailureThatEndsTheRunIsShownWhereADisplayIsAtHand)
     ASSERT_GE(shown.size(), tail.size()) << shown;
     EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
 }
+
+TEST_F(FatalErrorTest, AReportTheRunSurvivesIsShownWhereADisplayIsAtHandAndTheRunGoesOn)
+{
+    InstallDialogStandIn("zenity");
+    const fs::path program = ProgramWithStartup("");
+    const std::string path = (root / "bin").string() + ":" + std::getenv("PATH");
+    // A resource that is not there: reported, and the run goes on to its end.
+    const auto run = [&](std::string& output) {
+        Running r = StartProgram(program.string(), {"-w", "--console"});
+        Send(r, "GlobalApp.resource = 'NoSuchResource'\nlogprint('still running')\nAppQuit()\n");
+        return Finish(r, output);
+    };
+    std::string output;
+
+    environment = {{"PATH", path}};
+    EXPECT_EQ(run(output), 0) << output;
+    ExpectInOrder(output, {"Exception Thrown: ResourceNotFoundException", "still running"});
+    EXPECT_FALSE(fs::exists(ArgsOf("zenity")));
+
+    environment = {{"PATH", path}, {"WAYLAND_DISPLAY", "wayland-97"}, {"SDL_VIDEODRIVER", "offscreen"}};
+    output.clear();
+    EXPECT_EQ(run(output), 0) << output;
+    ExpectInOrder(output, {"Exception Thrown: ResourceNotFoundException", "still running"});
+    const std::string shown = ReadFile(ArgsOf("zenity"));
+    // The report itself, in a box with no title of ours.
+    const std::string head = "--error\n--no-markup\n--text=Exception Thrown: ResourceNotFoundException\n";
+    EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
+    EXPECT_NE(shown.find("NoSuchResource"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("--title"), std::string::npos) << shown;
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Full screen, the default of a start, on virtual X displays of two sizes.
 
-    fullscreen_under_xvfb.py WOPPLE2 PLAYER_HAND [--pictures DIR]
+    fullscreen_under_xvfb.py WOPPLE2 PLAYER_HAND DEAF_WINDOW_MANAGER [--pictures DIR]
 
 For each display size (1024x768, the picture's own shape, and 1920x1080,
 wider), each display (software, and accelerated on Mesa's software OpenGL)
@@ -16,6 +16,12 @@ shows it, must open the options. Under openbox the full-screen window is
 iconified (by the window manager, then by the game's own minimise button) and
 restored: while iconified the screen shows no menu, and once restored the
 whole menu again.
+
+Two window managers that do not answer, on the square display only: openbox
+started and terminated before the game, which leaves its word on the root
+(the game must cover the screen itself, software display), and one that is
+alive but answers no request (the window keeps its size and the game must show
+the whole menu in it, accelerated display).
 
 Each combination runs on an X display of its own. Exits 77 (skipped) when no
 combination could bring up its display.
@@ -72,6 +78,18 @@ class Program(accelerated.Program):
             time.sleep(0.2)
         fail("%s stays %s, not %s" % (expression, answer, value), self.log)
 
+    # Until the actor has stopped sliding and stays where it stopped.
+    def wait_at_rest(self, actor, seconds=30):
+        end = time.time() + seconds
+        last = None
+        while time.time() < end:
+            place = self.ask('tostring(%s:IsSliding()) .. " " .. %s.position.y' % (actor, actor))
+            if place == last and place.startswith("false"):
+                return
+            last = place
+            time.sleep(0.2)
+        fail("%s does not come to rest" % actor, self.log)
+
 
 def capture_screen(path):
     xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
@@ -79,9 +97,9 @@ def capture_screen(path):
     return Image.open(path).convert("RGB")
 
 
-# The centre of the game's window on the screen.
+# The game's window on the screen: x, y, width, height.
 # (A window made again may take a moment to be found.)
-def window_centre():
+def window_area():
     for _ in range(100):
         info = subprocess.run(["xwininfo", "-name", "Wopple Vevev"], capture_output=True, text=True).stdout
         field = {}
@@ -89,10 +107,15 @@ def window_centre():
             key, _, value = line.strip().partition(":")
             field[key] = value.strip()
         if "Absolute upper-left X" in field:
-            return (int(field["Absolute upper-left X"]) + int(field["Width"]) // 2,
-                    int(field["Absolute upper-left Y"]) + int(field["Height"]) // 2)
+            return (int(field["Absolute upper-left X"]), int(field["Absolute upper-left Y"]), int(field["Width"]),
+                    int(field["Height"]))
         time.sleep(0.1)
     fail("the game's window cannot be found")
+
+
+def window_centre():
+    x, y, width, height = window_area()
+    return x + width // 2, y + height // 2
 
 
 # The game's own screenshot, written after the next draw.
@@ -103,7 +126,11 @@ def own_picture(program, path):
     for _ in range(100):
         program.ask("true")
         if os.path.exists(path):
-            return Image.open(path).convert("RGB")
+            # It may be seen while still being written.
+            try:
+                return Image.open(path).convert("RGB")
+            except (OSError, SyntaxError):
+                pass
     fail("the game wrote no screenshot", program.log)
 
 
@@ -119,24 +146,53 @@ def placement(width, height):
     return scale, (width - shown_width) // 2, (height - shown_height) // 2, shown_width, shown_height
 
 
+# Where the picture lies in the game's window that does not cover the screen:
+# the window's own size, the picture fitted and centred in it.
+def placement_in_window():
+    x, y, width, height = window_area()
+    scale, left, top, shown_width, shown_height = placement(width, height)
+    return scale, x + left, y + top, shown_width, shown_height
+
+
+def supporting_window():
+    return subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                          text=True).stdout.partition("window id # ")[2].strip()
+
+
 def start_window_manager(work):
-    if not shutil.which("openbox"):
-        return None
     manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                env=dict(os.environ, HOME=work))
     for _ in range(100):
-        if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                                  capture_output=True, text=True).stdout:
+        if supporting_window():
             return manager
         time.sleep(0.1)
     manager.kill()
     fail("openbox did not come up")
 
 
+# Openbox started and terminated: it leaves the root naming its window, gone.
+def stop_window_manager(manager):
+    named = supporting_window()
+    manager.terminate()
+    manager.wait()
+    if supporting_window() != named:
+        fail("openbox no longer leaves its word on the root when terminated: this case tests nothing")
+    if subprocess.run(["xwininfo", "-id", named], capture_output=True).returncode == 0:
+        fail("the window openbox named outlives it")
+
+
+def start_deaf_window_manager(path):
+    manager = subprocess.Popen([path], stdout=subprocess.PIPE, text=True)
+    if manager.stdout.readline().strip() != "managing":
+        manager.kill()
+        fail("the deaf window manager did not come up")
+    return manager
+
+
 # Waits until a capture of the whole X screen shows the game's own picture,
 # scaled to fit and centred; fails when it never does. Gives the placement.
-def check_whole(program, name, width, height, own_path, screen_path):
-    scale, left, top, shown_width, shown_height = placement(width, height)
+def check_whole(program, name, width, height, own_path, screen_path, where=None):
+    scale, left, top, shown_width, shown_height = where or placement(width, height)
     compare_size = (COMPARE_WIDTH, round(COMPARE_WIDTH * shown_height / shown_width))
     # Until the menu has come to rest: its buttons slide in and glow.
     end = time.time() + 60
@@ -201,6 +257,15 @@ def iconified_and_back(program, hand_path, window, name, width, height, work, pi
                 os.path.join(pictures, name + "-restored.png"))
 
 
+# A real click on the root where the screen shows the middle of an actor (a
+# Lua expression), the game's picture lying scaled and placed so.
+def click_actor(program, hand_path, root_id, actor, scale, left, top):
+    centre = program.ask('(function() local a = %s local p, s = a.globalPosition, a.size '
+                         'return string.format("%%d %%d", p.x + s.x / 2, p.y + s.y / 2) end)()' % actor)
+    x, y = (int(v) for v in centre.split())
+    hand(hand_path, root_id, "click %d %d" % (left + round(x * scale), top + round(y * scale)))
+
+
 # Plays one command of the player's hand on a window.
 def hand(hand_path, window, command):
     subprocess.run([hand_path, window], input=command + "\n", stdout=subprocess.DEVNULL, text=True, check=True,
@@ -215,12 +280,22 @@ def window_id():
     return window
 
 
-# One combination on the X display this process runs on.
-def run_one(program_path, hand_path, width, height, accelerated, managed, from_window, pictures):
-    name = "%dx%d-%s-%s%s" % (width, height, "accelerated" if accelerated else "software",
-                              "openbox" if managed else "no-wm", "-from-window" if from_window else "")
+# One combination on the X display this process runs on. The manager is
+# "no-wm", "openbox", "openbox-gone" (started and terminated before the game)
+# or "deaf-wm".
+def run_one(program_path, hand_path, deaf_path, width, height, accelerated, manager_name, from_window, pictures):
+    name = "%dx%d-%s-%s%s" % (width, height, "accelerated" if accelerated else "software", manager_name,
+                              "-from-window" if from_window else "")
+    managed = manager_name == "openbox"
     work = tempfile.mkdtemp(prefix="wopple-fs-")
-    manager = start_window_manager(work) if managed else None
+    manager = None
+    if manager_name.startswith("openbox"):
+        manager = start_window_manager(work)
+        if manager_name == "openbox-gone":
+            stop_window_manager(manager)
+            manager = None
+    elif manager_name == "deaf-wm":
+        manager = start_deaf_window_manager(deaf_path)
     try:
         args = ([] if accelerated else ["--nohwaccel"]) + (["-w"] if from_window else [])
         env = {"VELK_ALLOW_SOFTWARE_OPENGL": "1"} if accelerated else {}
@@ -238,26 +313,28 @@ def run_one(program_path, hand_path, width, height, accelerated, managed, from_w
                                     text=True)
             hand.communicate("move 400 300\nkey alt+Return\n", timeout=30)
         program.wait_for("fullscreen=ON")
-        # The menu with a named player: no sign-in dialog in front.
-        program.ask('(function() Players[1].Name = "Marina" SetCurrentPlayerFromIndex(1, 1) '
-                    'SwitchToScreen("MenuScreen") return true end)()')
-        program.wait_until('Screens.MenuScreen:RecursiveFind("optionsButton") ~= nil and '
-                           'Screens.MenuScreen:RecursiveFind("optionsButton").visible', "true")
-
+        # A fresh home's menu asks the new player to sign in: the whole of it,
+        # the wizard's buttons too, must show, and its Cancel take a real click.
+        wizard = 'Screens.MenuScreen:RecursiveFind("SetupNewPlayerWizard")'
+        program.wait_until('Screens.MenuScreen ~= nil and %s ~= nil' % wizard, "true", 60)
+        # Once it has dropped in to its place, as the two displays' pictures are compared.
+        program.wait_at_rest(wizard)
+        where = placement_in_window() if manager_name == "deaf-wm" else None
         scale, left, top = check_whole(program, name, width, height, os.path.join(work, "own.png"),
-                                       os.path.join(pictures, name + ".png"))
+                                       os.path.join(pictures, name + ".png"), where)
+        if where and "the picture is fitted into it" not in program.text():
+            fail("%s: the game did not find its window smaller than the screen" % name, program.log)
+        root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+        root_id = next(line.split()[3] for line in root.splitlines() if "Window id:" in line)
+        click_actor(program, hand_path, root_id, wizard + ':RecursiveFind("CancelButton")', scale, left, top)
+        program.wait_until('%s == nil and Screens.MenuScreen:RecursiveFind("optionsButton") ~= nil and '
+                           'Screens.MenuScreen:RecursiveFind("optionsButton").visible' % wizard, "true")
         if managed and not from_window:
             iconify_and_restore(program, hand_path, name, width, height, work, pictures)
 
         # A real click where the screen shows the Options button opens the options.
-        centre = program.ask('(function() local a = Screens.MenuScreen:RecursiveFind("optionsButton") '
-                             'local p, s = a.globalPosition, a.size '
-                             'return string.format("%d %d", p.x + s.x / 2, p.y + s.y / 2) end)()')
-        x, y = (int(v) for v in centre.split())
-        root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
-        root_id = next(line.split()[3] for line in root.splitlines() if "Window id:" in line)
-        hand = subprocess.Popen([hand_path, root_id], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
-        hand.communicate("click %d %d\n" % (left + round(x * scale), top + round(y * scale)), timeout=30)
+        click_actor(program, hand_path, root_id, 'Screens.MenuScreen:RecursiveFind("optionsButton")', scale, left,
+                    top)
         program.wait_until('Screens.MenuScreen:RecursiveFind("OptionsDialog") ~= nil', "true")
 
         if from_window:
@@ -275,8 +352,9 @@ def run_one(program_path, hand_path, width, height, accelerated, managed, from_w
                     time.sleep(0.1)
                 if program.text().count("fullscreen=" + want) <= before:
                     fail("%s: Alt+Return did not switch to fullscreen=%s" % (name, want), program.log)
+            where = placement_in_window() if manager_name == "deaf-wm" else None
             check_whole(program, name, width, height, os.path.join(work, "own.png"),
-                        os.path.join(pictures, name + "-again.png"))
+                        os.path.join(pictures, name + "-again.png"), where)
         program.quit()
         print("%s: the whole menu shows and the click lands" % name)
         return True
@@ -288,13 +366,13 @@ def run_one(program_path, hand_path, width, height, accelerated, managed, from_w
 
 
 def main():
-    program_path, hand_path = sys.argv[1], sys.argv[2]
-    rest = sys.argv[3:]
+    program_path, hand_path, deaf_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    rest = sys.argv[4:]
     pictures = rest[1] if len(rest) > 1 and rest[0] == "--pictures" else None
     if os.environ.get("VELK_FULLSCREEN_ONE"):
         width, height, display, manager, start = os.environ["VELK_FULLSCREEN_ONE"].split()
-        ran = run_one(program_path, hand_path, int(width), int(height), display == "accelerated",
-                      manager == "openbox", start == "window", pictures)
+        ran = run_one(program_path, hand_path, deaf_path, int(width), int(height), display == "accelerated",
+                      manager, start == "window", pictures)
         sys.exit(0 if ran else SKIP)
     if not pictures:
         pictures = tempfile.mkdtemp(prefix="wopple-fs-pictures-")
@@ -305,6 +383,9 @@ def main():
     runs = [(width, height, display, manager, "fullscreen") for width, height in SIZES
             for display in ["software", "accelerated"] for manager in managers]
     runs += [(1920, 1080, display, "no-wm", "window") for display in ["software", "accelerated"]]
+    if "openbox" in managers:
+        runs.append((1024, 768, "software", "openbox-gone", "fullscreen"))
+    runs.append((1024, 768, "accelerated", "deaf-wm", "fullscreen"))
     for width, height, display, manager, start in runs:
         env = dict(os.environ, VELK_FULLSCREEN_ONE="%d %d %s %s %s" % (width, height, display, manager, start))
         status = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24 -noreset" % (width, height),

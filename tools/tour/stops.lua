@@ -84,6 +84,12 @@ TourStops = {
               "You have sailed to a new island! It has five new rounds to play, and a bonus round that opens " ..
               "when you have earned enough stars here.", true)
       end },
+    -- Told once a run when a save fails, over whatever screen is up.
+    { name = "save-failed", open = function()
+          local card = "/home/marina/.local/share/Wopple Vevev Documents/Player Cards/Player1.card"
+          return StartSaveFailedDialog(card, 'Could not open output file "' .. card .. '": ' .. card ..
+              '.tmp: Read-only file system')
+      end },
     { name = "game-complete", open = function() return StartGameCompleteDialog("finishedQuest") end,
       before = function(dialog)
           for i = 1, 70 do

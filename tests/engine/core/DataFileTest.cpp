@@ -2,7 +2,10 @@
 
 #include "engine/core/LuaSerializer.h"
 #include "SerializerFixture.h"
+#include "support/ScopedWriteFault.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -302,6 +305,62 @@ TEST_F(DataFileTest, FailedWritesKeepTheOldFileAndLaterWritesWork)
                            [&](const LuaObject& t) { volume = t["music_volume"].GetNumber(); }),
               DataFileResult::Loaded);
     EXPECT_EQ(volume, 40);
+}
+
+TEST_F(DataFileTest, AFolderThatCannotBeWrittenOrAFullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    const std::filesystem::path folder = dir / "cards";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "settings.lua").string();
+    const std::string elsewhere = PathOf("elsewhere.lua");
+    WriteFile(path, kOldSettings);
+    const struct
+    {
+        int error;
+        const char* failure;
+    } cases[] = {
+        // A read-only folder refuses the temporary file; a full disk takes it and fails its data.
+        {EROFS, "Could not open output file \""},
+        {ENOSPC, "Could not write \""},
+    };
+    ScopedWriteFault fault(state);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        fault.Set(folder.string() + "/", c.error);
+        const std::string message =
+            FailureOf([&] { Run("Serialize({ music_volume = 40 }, '" + path + "', 'LoadConfig ')"); });
+        EXPECT_NE(message.find(c.failure + path + "\": "), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(c.error)), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(path), kOldSettings);
+        std::vector<std::string> inFolder;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            inFolder.push_back(entry.path().filename().string());
+        EXPECT_EQ(inFolder, std::vector<std::string>{"settings.lua"});
+        EXPECT_TRUE(OutputRestored());
+        // Another folder is not touched by it.
+        Run("Serialize({ a = 1 }, '" + elsewhere + "', 'LoadConfig ')");
+        EXPECT_EQ(ReadFile(elsewhere), "LoadConfig {\n    a = 1,\n}\n");
+    }
+    SetWriteFault("", 0);
+    Run("Serialize({ music_volume = 40 }, '" + path + "', 'LoadConfig ')");
+    EXPECT_EQ(ReadFile(path), "LoadConfig {\n    music_volume = 40,\n}\n");
+}
+
+TEST_F(DataFileTest, AFolderWithoutWritePermissionFailsTheWriteAndKeepsTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes where the permissions say no";
+    const std::string path = PathOf("settings.lua");
+    WriteFile(path, kOldSettings);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    const std::string message = FailureOf([&] { Run("Serialize({ a = 1 }, '" + path + "', 'LoadConfig ')"); });
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_NE(message.find("Could not open output file \"" + path + "\": " + path + ".tmp: Permission denied"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(ReadFile(path), kOldSettings);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"settings.lua"});
+    EXPECT_TRUE(OutputRestored());
 }
 
 TEST_F(DataFileTest, OutputFilesThatCannotBeOpenedOrReplaced)

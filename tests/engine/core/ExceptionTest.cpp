@@ -69,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        SetReportBox(nullptr);
         UninstallCrashReporter();
         SetCrashReportLibraryLoader(nullptr);
         ClearCrashReportFiles();
@@ -211,19 +212,44 @@ TEST_F(CrashReportTest, ReportCarriesOnlyTheLogFileOnceItExists)
     EXPECT_EQ(library.files[0].description, "Engine Log File");
 }
 
-TEST_F(CrashReportTest, ReportExceptionLogsAndUsesTheReporterWhenInstalled)
+TEST_F(CrashReportTest, ReportExceptionLogsAndShowsTheBoxOrUsesTheReporterWhenInstalled)
 {
     Exception e("f.cpp", 1, "F", "d", "t", "reported");
+    // Headless: no box is installed, and the report is only logged.
+    ::testing::internal::CaptureStderr();
     ReportException(e);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), e.GetReport() + "\n");
     EXPECT_EQ(library.reports, 0);
     std::vector<std::string> lines = GetCachedLogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), e.GetReport() + "\n");
 
+    std::vector<std::string> shown;
+    SetReportBox([&](const std::string& report) {
+        shown.push_back(report);
+        throw std::runtime_error("the box broke");
+    });
+    ::testing::internal::CaptureStderr();
+    ReportException(e);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown, std::vector<std::string>{e.GetReport()});
+
+    // The entry shows a message of its own as the run ends: no box for its report.
+    ::testing::internal::CaptureStderr();
+    try {
+        throw e;
+    } catch (...) {
+        ReportCurrentException();
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown.size(), 1u);
+
     const char* args[] = {"Wopple2"};
     InstallCrashReporter(1, args, "Wopple2", false);
     ReportException(e);
     EXPECT_EQ(library.reports, 1);
+    EXPECT_EQ(shown.size(), 1u);
+    SetReportBox(nullptr);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -482,6 +483,18 @@ TEST(FontCharacterCacheTest, SingleCharactersComeFromTheCacheOnlyWhenAllowedAndA
                 if (PixelAt(*inBlue, x, y) >> 24)
                     blueInk += (PixelAt(*inBlue, x, y) & 0xFFFFFF) == 0x0000FF;
         EXPECT_GT(blueInk, 20);
+
+        // Nor in the same colour at another alpha: its ink is only as strong as that alpha.
+        Color faint = kInk;
+        faint.a = 64;
+        std::unique_ptr<Image> inFaint = renderer->RenderText("a", faint, true);
+        EXPECT_EQ(renderer->GetCachedCharacterCount(), 3u);
+        std::uint32_t strongest = 0;
+        for (int y = 0; y < static_cast<int>(inFaint->GetSize().h); ++y)
+            for (int x = 0; x < static_cast<int>(inFaint->GetSize().w); ++x)
+                strongest = std::max(strongest, PixelAt(*inFaint, x, y) >> 24);
+        EXPECT_GT(strongest, 0u);
+        EXPECT_LE(strongest, 64u);
 
         // Spaced rendering goes through the cache and gives the same picture.
         font.SetUseAdjustedCharacterSpacing(true);

@@ -1,7 +1,10 @@
 #include "PlayersTestSupport.h"
 
+#include "support/ScopedWriteFault.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 using namespace playertest;
@@ -197,21 +200,44 @@ TEST_F(PlayerCardsTest, CardsKeepTheRecordsThatStillRank)
     EXPECT_NE(LogText().find("\tLoaded 9 records from player 2.\n"), std::string::npos);
 }
 
-TEST_F(PlayerCardsTest, RecordsThatCannotBeFiledAreLeftOutWithAWarning)
+TEST_F(PlayerCardsTest, ARecordThatCannotBeFiledIsLeftOutWithAWarningNamingItAndWhy)
 {
-    const std::string record = "{ gameRecordGuid = 77, gameRecordType = 'WoppleScoreRecord', playerGuid = 4001, "
+    const std::string record = "{ gameRecordGuid = 77, gameRecordType = 'WoppleScoreRecord', playerGuid = 40001, "
                                "gameScore = 50, gameType = 'Classic' }";
-    WriteTextFile(CardPath(1), "Player { guid = 4001, Name = 'A', Options = {}, Game_Modes = {}, Game_Records = { " +
-                                   record + ", { gameRecordGuid = 78 }, { gameRecordGuid = 40000, gameRecordType = "
-                                            "'WoppleScoreRecord' } } }");
+    // Player guids lie far above the records' 0 to 32767.
+    WriteTextFile(CardPath(1), "Player { guid = 40001, Name = 'A', Options = {}, Game_Modes = {}, Game_Records = { " +
+                                   record +
+                                   ", { gameRecordType = 'WoppleScoreRecord' }"
+                                   ", { gameRecordGuid = 40002, gameRecordType = 'WoppleScoreRecord' }"
+                                   ", { gameRecordGuid = 40000.5, gameRecordType = 'WoppleScoreRecord' }"
+                                   ", { gameRecordGuid = 78 }"
+                                   ", { gameRecordGuid = 79, gameRecordType = 5 }"
+                                   ", 'a record'"
+                                   ", { gameRecordGuid = 77, gameRecordType = 'WoppleScoreRecord' } } }");
     // The same record on a second card, as when a card was copied.
-    WriteTextFile(CardPath(2),
-                  "Player { guid = 4002, Name = 'B', Options = {}, Game_Modes = {}, Game_Records = { " + record + " } }");
+    WriteTextFile(CardPath(2), "Player { guid = 40002, Name = 'B', Options = {}, Game_Modes = {}, Game_Records = { " +
+                                   record + ", late = { gameRecordType = 'WoppleScoreRecord' } } }");
     AddLists();
     Load();
     EXPECT_EQ(overall->GetNumRecords(), 1);
-    EXPECT_EQ(CountInLog("WARNING: A game record of player 1 has no valid guid and type; it was left out.\n"), 2);
-    EXPECT_EQ(CountInLog("WARNING: The game record 77 of player 2 is already held by another player"), 1);
+    const std::string leftOut = "; it was left out.\n";
+    const std::string range = ", not a record guid (a whole number from 0 to 32767)";
+    const std::vector<std::string> warnings = {
+        "The game record Game_Records[2] of player 1 has no gameRecordGuid",
+        "The game record Game_Records[3] of player 1 has gameRecordGuid = 40002, which is the guid of player 2" + range,
+        "The game record Game_Records[4] of player 1 has gameRecordGuid = 40000.5" + range,
+        "The game record Game_Records[5] of player 1 has no gameRecordType",
+        "The game record Game_Records[6] of player 1 has gameRecordType = 5, not a text",
+        "The game record Game_Records[7] of player 1 is \"a record\", not a record table",
+        "The game record Game_Records[8] of player 1 has gameRecordGuid = 77, which the game record "
+        "Game_Records[1] of player 1 already has",
+        "The game record Game_Records[1] of player 2 has gameRecordGuid = 77, which the game record "
+        "Game_Records[1] of player 1 already has",
+        "The game record Game_Records.late of player 2 has no gameRecordGuid",
+    };
+    for (const std::string& warning : warnings)
+        EXPECT_EQ(CountInLog("WARNING: " + warning + leftOut), 1) << warning << "\n" << LogText();
+    EXPECT_EQ(CountInLog("WARNING: "), static_cast<int>(warnings.size())) << LogText();
     EXPECT_NE(LogText().find("\tLoaded 1 records from player 1.\n"), std::string::npos);
     EXPECT_NE(LogText().find("\tLoaded 0 records from player 2.\n"), std::string::npos);
 }
@@ -249,18 +275,57 @@ TEST_F(PlayerCardsTest, ACardThatCannotBeWrittenKeepsItsOldFileAndTheOthersAreWr
     players->GetPlayer(1)->GetTable().SetString("Name", "Renamed");
     // Nothing can be made where the card's temporary file goes.
     std::filesystem::create_directories(CardPath(1) + ".tmp");
-    std::string failure = FailureOf([&] { io->SaveAllPlayerData(); });
-    EXPECT_NE(failure.find("Could not open output file \"" + CardPath(1) + "\""), std::string::npos) << failure;
+    EXPECT_FALSE(io->SaveAllPlayerData());
     EXPECT_EQ(ReadTextFile(CardPath(1)), kGoodCard);
     for (int i = 2; i <= 4; ++i)
         EXPECT_TRUE(std::filesystem::exists(CardPath(i))) << i;
-    EXPECT_EQ(CountInLog("WARNING: Could not save player #1 to path"), 1);
+    EXPECT_EQ(CountInLog("WARNING: "), 1);
+    EXPECT_EQ(CountInLog("WARNING: Could not save player #1 to path \"" + CardPath(1) + "\": Could not open output "
+                         "file \"" + CardPath(1) + "\": " + CardPath(1) + ".tmp: Is a directory\n"),
+              1)
+        << LogText();
 
     // Without a folder of cards nothing is written anywhere else.
     Run("Paths.PlayerData = nil");
     EXPECT_EQ(FailureOf([&] { io->SaveAllPlayerData(); }),
               "Assertion failed: (folder.IsString() && !folder.GetString().empty())\nMessage: Paths.PlayerData must "
               "name the folder of player cards.");
+}
+
+TEST_F(PlayerCardsTest, AFolderOfCardsThatCannotBeWrittenIsOneWarningASaveAndTheCardsStayWhole)
+{
+    Load();
+    ASSERT_TRUE(io->SaveAllPlayerData());
+    std::vector<std::string> saved;
+    for (int i = 1; i <= 4; ++i)
+        saved.push_back(ReadTextFile(CardPath(i)));
+    ScopedWriteFault fault(state);
+    const struct
+    {
+        int error;
+        std::string reason;
+    } cases[] = {
+        {EROFS, "Could not open output file \"" + CardPath(1) + "\": " + CardPath(1) + ".tmp: Read-only file system"},
+        {ENOSPC, "Could not write \"" + CardPath(1) + "\": No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        fault.Set(cards, c.error);
+        ClearLogCache();
+        players->GetPlayer(1)->GetTable().SetString("Name", "Lost");
+        EXPECT_FALSE(io->SaveAllPlayerData());
+        EXPECT_EQ(CountInLog("WARNING: "), 1) << LogText();
+        EXPECT_EQ(CountInLog("WARNING: Could not save player #1 to path \"" + CardPath(1) + "\": " + c.reason +
+                             "; players #2, #3 and #4 were not saved either\n"),
+                  1)
+            << LogText();
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(ReadTextFile(CardPath(i)), saved[static_cast<std::size_t>(i) - 1]) << i;
+        EXPECT_FALSE(std::filesystem::exists(CardPath(1) + ".tmp"));
+    }
+    SetWriteFault("", 0);
+    EXPECT_TRUE(io->SaveAllPlayerData());
+    EXPECT_NE(ReadTextFile(CardPath(1)).find("Name = \"Lost\""), std::string::npos);
 }
 
 TEST_F(PlayerCardsTest, AnEntryOfPlayersThatIsNoTableKeepsItsCard)

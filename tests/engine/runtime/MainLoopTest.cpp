@@ -1,6 +1,7 @@
 #include "engine/runtime/Application.h"
 
 #include "engine/core/Config.h"
+#include "support/ScopedWriteFault.h"
 #include "engine/core/EmbeddedFiles.h"
 #include "engine/core/Log.h"
 #include "engine/core/VelkLuaState.h"
@@ -10,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,10 @@ public:
     {
         Trace("pause game " + std::to_string(e.user.code));
         return true;
+    }
+    void OnSaveFailed(const std::string& path, const std::string& reason) override
+    {
+        Trace("save failed: " + path + ": " + reason);
     }
 };
 
@@ -434,5 +440,48 @@ TEST_F(MainLoopTest, TheSettingsFileGetsTheAccelerationKeyUnlessItHasOne)
         EXPECT_NE(written.find(std::string("use_3d_acceleration = ") + (c.accelerated ? "true" : "false")),
                   std::string::npos)
             << written;
+    }
+}
+
+TEST_F(MainLoopTest, SettingsThatCannotBeWrittenAreOneWarningAWriteAndTheRunEndsWell)
+{
+    const std::string settings = app->GetConfigFile();
+    ASSERT_TRUE(app->WriteConfig());
+    const std::string before = Read(settings);
+    const std::string folder = std::filesystem::path(settings).parent_path().string();
+    ScopedWriteFault fault(app->GetLuaState());
+    const auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const struct
+    {
+        int error;
+        std::string reason;
+    } cases[] = {
+        {EROFS, "Could not open output file \"" + settings + "\": " + settings + ".tmp: Read-only file system"},
+        {ENOSPC, "Could not write \"" + settings + "\": No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        fault.Set(folder, c.error);
+        trace.clear();
+        ::testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(EXPECT_FALSE(app->WriteConfig()));
+        // Asked by a script, by a changed setting and as the run ends, it throws nothing either.
+        EXPECT_NO_THROW(VelkLuaState::LoadStringA(app->GetLuaState(), "WriteConfig()", 0, 0));
+        EXPECT_NO_THROW(EXPECT_TRUE(app->OnConfigUpdate(MakeEventRecord(VELK_CONFIGUPDATE, 0))));
+        if (c.error == ENOSPC)
+            EXPECT_NO_THROW(app->EndLoop());
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        const int writes = c.error == ENOSPC ? 4 : 3;
+        EXPECT_EQ(count(log, "WARNING: "), writes) << log;
+        EXPECT_EQ(count(log, "WARNING: Could not save the settings to \"" + settings + "\": " + c.reason + "\n"), writes)
+            << log;
+        EXPECT_EQ(trace, std::vector<std::string>(writes, "save failed: " + settings + ": " + c.reason));
+        EXPECT_EQ(Read(settings), before);
+        EXPECT_FALSE(std::filesystem::exists(settings + ".tmp"));
     }
 }

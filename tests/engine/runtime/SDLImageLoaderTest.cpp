@@ -133,3 +133,114 @@ TEST_F(SDLImageLoaderTest, APictureFileMayHoldUpToTheCapAndNotAByteMore)
                                        "\" holds 8388609 bytes, more than the 8388608 a picture may have\n"});
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+void PutBigEndian(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 3; i >= 0; --i, value >>= 8)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
+}
+
+std::uint32_t Crc32(const std::string& bytes, std::size_t from, std::size_t count)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = from; i < from + count; ++i) {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A 1 by 1 PNG whose header claims the size. With its checksum mended the
+// header is sound, as a decoder would take it; left stale, a decoder that is
+// reached stops at the header before it makes a surface.
+std::string PngClaiming(std::uint32_t width, std::uint32_t height, bool sound)
+{
+    std::string bytes = EncodePng(1, 1, true, {0xFF000000});
+    PutBigEndian(bytes, 16, width);
+    PutBigEndian(bytes, 20, height);
+    if (sound)
+        PutBigEndian(bytes, 29, Crc32(bytes, 12, 17));
+    return bytes;
+}
+
+// 1 by 1, one colour, as the smallest GIF encoders write it.
+const char kOnePixelGif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                            "!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                            "D\x01\x00;";
+
+} // namespace
+
+TEST_F(SDLImageLoaderTest, APictureThatCannotBeDecodedIsNamedWithTheReasonAndNothingHugeIsDecoded)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velk-images-bad-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string good = EncodePng(2, 2, true, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000});
+    const std::string tooLarge = " pixels, too large to decode: a picture may be at most 16384 pixels wide and high "
+                                 "and hold at most 33554432 pixels";
+    // A JPEG's size stands in its frame marker, here after an APP0 segment;
+    // the scan and the end follow, as a decoder looks for them.
+    const char jpeg[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+                        "\xFF\xC0\x00\x11\x08\xFF\xFF\xFF\xFF\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"
+                        "\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00\x00\xFF\xD9";
+    const std::string hugeJpeg(jpeg, sizeof(jpeg) - 1);
+    // Rows from the top: a negative height.
+    std::string hugeBmp = EncodeBmp(1, 1, {0xFF000000});
+    PutBigEndian(hugeBmp, 18, 0x204E0000);  // 20000, little-endian
+    PutBigEndian(hugeBmp, 22, 0xE0B1FFFF);  // -20000
+    // A GIF of a 1 by 1 screen whose picture is 20000 by 20000.
+    std::string hugeGif(kOnePixelGif, sizeof(kOnePixelGif) - 1);
+    hugeGif.replace(hugeGif.find(",\x00\x00\x00\x00\x01\x00\x01\x00", 0, 9) + 5, 4, "\x20\x4E\x20\x4E", 4);
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty.png", "", "the file is empty"},
+        {"one-byte.png", "\x89", "the file holds only 1 byte, too few for a picture"},
+        {"notes.png", "These are notes, no picture at all.\n", "it is no PNG, JPEG, BMP or GIF picture"},
+        {"cut-in-its-header.png", good.substr(0, 20),
+         "the PNG picture is cut short before its size and cannot be decoded"},
+        {"cut-after-its-header.png", good.substr(0, 40), "Error reading the PNG file."},
+        {"huge.png", PngClaiming(30000, 30000, true), "the PNG picture is 30000 x 30000" + tooLarge},
+        // The limits: one pixel in reaches the decoder, one pixel out does not.
+        {"at-the-side.png", PngClaiming(16384, 1, false), "Error reading the PNG file."},
+        {"past-the-side.png", PngClaiming(1, 16385, true), "the PNG picture is 1 x 16385" + tooLarge},
+        {"at-the-pixels.png", PngClaiming(16384, 2048, false), "Error reading the PNG file."},
+        {"past-the-pixels.png", PngClaiming(8192, 4097, true), "the PNG picture is 8192 x 4097" + tooLarge},
+        {"huge.jpg", hugeJpeg, "the JPEG picture is 65535 x 65535" + tooLarge},
+        {"huge.bmp", hugeBmp, "the BMP picture is 20000 x 20000" + tooLarge},
+        {"huge.gif", hugeGif, "the GIF picture is 20000 x 20000" + tooLarge},
+    };
+    for (const Case& each : cases) {
+        const std::string path = (dir / each.name).string();
+        std::ofstream(path, std::ios::binary) << each.bytes;
+        ClearLogCache();
+        EXPECT_EQ(Image::MakeFromFile(path), nullptr) << each.name;
+        EXPECT_EQ(GetCachedLogLines(),
+                  std::vector<std::string>{"WARNING: Image::MakeFromFile failed.\n Could not load image:\nerror=" +
+                                           each.reason + "\nfile=" + path + "\n"})
+            << each.name;
+    }
+
+    // A picture of the game's data is named by its place.
+    ResourceInfo& entry = Entry("images/notes.png", "These are notes.\n");
+    EXPECT_EQ(FailureWithFunctionOf([&] { loader.LoadResource(entry.GetReader(), entry); }),
+              "SDLImageLoader::LoadImageA: Could not load image:\nerror=it is no PNG, JPEG, BMP or GIF "
+              "picture\nfile=images/notes.png");
+
+    // Each kind goes to its own decoder, whatever the name says.
+    const std::string gifPath = (dir / "photo.png").string();
+    std::ofstream(gifPath, std::ios::binary) << std::string(kOnePixelGif, sizeof(kOnePixelGif) - 1);
+    std::unique_ptr<Image> gif = Image::MakeFromFile(gifPath);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->GetFullSize().w, 1u);
+    EXPECT_EQ(PixelAt(*gif, 0, 0) & 0xFFFFFF, 0xFF0000u);
+    std::filesystem::remove_all(dir);
+}

@@ -570,6 +570,50 @@ TEST_F(UtilityDialogTest, BeforeTheLogFileIsMadeTheMessageNamesACopyOfTheLinesSo
     ClearLogCache();
 }
 
+TEST_F(UtilityDialogTest, AFatalErrorClosedWithoutOkIsNotShownAgainByAnotherProgram)
+{
+    InstallChooser("kdialog", "", 0);
+    InstallChooser("xmessage", "", 0);
+    const struct
+    {
+        const char* how;
+        const char* script;
+    } cases[] = {
+        {"Escape or the title bar's close", "exit 1\n"},
+        {"its own time-out", "exit 5\n"},
+        {"killed by a signal", "kill -9 $$\n"},
+        {"the time limit", "exec /bin/sleep 600\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        WriteTextFile(Bin() + "/zenity", std::string("#!/bin/sh\n: > '") + ArgsOf("zenity") + "'\n" + c.script);
+        chmod((Bin() + "/zenity").c_str(), 0755);
+        EXPECT_TRUE(ShowErrorMessageBox("Wopple Vevev", "it broke", 500));
+        EXPECT_FALSE(FileExists(ArgsOf("kdialog")));
+        EXPECT_FALSE(FileExists(ArgsOf("xmessage")));
+        std::remove(ArgsOf("zenity").c_str());
+    }
+    // The same through the fatal error's own path.
+    WriteTextFile(Bin() + "/zenity", std::string("#!/bin/sh\n: > '") + ArgsOf("zenity") + "'\nexit 1\n");
+    ShowFatalErrorMessage("Wopple Vevev", "it broke");
+    EXPECT_TRUE(FileExists(ArgsOf("zenity")));
+    EXPECT_FALSE(FileExists(ArgsOf("kdialog")));
+    EXPECT_FALSE(FileExists(ArgsOf("xmessage")));
+}
+
+TEST_F(UtilityDialogTest, AReportIsShownWithoutATitleWhileTheWindowStepsAside)
+{
+    InstallChooser("xmessage", "", 0);
+    ShowReportMessage("Exception Thrown: Exception\n\nthe report");
+    EXPECT_EQ(ReadTextFile(ArgsOf("xmessage")),
+              "-center\n-buttons\nOK:0\n-default\nOK\nException Thrown: Exception\n\nthe report\n");
+    InstallChooser("zenity", "", 0);
+    calls.clear();
+    ShowReportMessage("the report");
+    EXPECT_EQ(ReadTextFile(ArgsOf("zenity")), "--error\n--no-markup\n--text=the report\n");
+    EXPECT_EQ(calls, (std::vector<std::string>{"prepare before", "cleanup after"}));
+}
+
 TEST(UtilityDesktopTest, ADisplayIsAtHandWithAnXOrWaylandDisplayAndNoHeadlessDriver)
 {
     const struct

@@ -45,7 +45,7 @@ TEST_F(EngineRegistrationsTest, EveryClassAndScriptFunctionIsRegisteredAsListedA
 TEST_F(EngineRegistrationsTest, TheToolsFunctionsAreGlobalsOnlyWhenTheToolsAskForThem)
 {
     const std::set<std::string> tools = ToolFunctionNames();
-    EXPECT_EQ(tools, (std::set<std::string>{"SaveScreenshot", "StartCommonDialog"}));
+    EXPECT_EQ(tools, (std::set<std::string>{"InjectedOpenFailure", "SaveScreenshot", "StartCommonDialog"}));
     for (const std::string& name : tools)
         EXPECT_TRUE(state.GetGlobal(name.c_str()).IsNil()) << name;
     VelkLuaState::RegisterToolFunctions(state);

@@ -196,6 +196,57 @@ TEST_F(PatternsLogicTest, TheMatchThatCompletesThePatternIsCelebratedOnceWithIts
     EXPECT_EQ(Occurrences("Game sound: sparkle_little.ogg\n", after), 1);
 }
 
+TEST_F(PatternsLogicTest, ThePatternIsCompleteOnlyWhenEveryCellIsMatchedTheLastRowAndColumnIncluded)
+{
+    // Pattern 1 has cells in the corners of the 5x5 board; pattern 51 frames
+    // the 7x7 board.
+    const struct
+    {
+        bool seven;
+        int index;
+    } cases[] = {{false, 1}, {true, 51}};
+    for (const auto& c : cases) {
+        Begin(c.seven ? static_cast<WopplePatternsGameLogic*>(new WoppleSevenBySevenLogic())
+                      : new WopplePatternsGameLogic(),
+              c.index);
+        const std::vector<std::string> pattern = PatternRows();
+        ASSERT_NE(pattern.back().find('X'), std::string::npos) << "no cell on the last row";
+        // Each pattern cell in turn open, then pending, then scored, the others scored.
+        for (int r = 1; r <= board->GetNumRows(); ++r)
+            for (int col = 1; col <= board->GetNumColumns(); ++col) {
+                if (pattern[r - 1][col - 1] != 'X')
+                    continue;
+                SCOPED_TRACE(std::to_string(c.index) + " at " + std::to_string(col) + "," + std::to_string(r));
+                Mark(pattern);
+                WoppleCellView* cell = board->GetCellView(col, r);
+                cell->SetCellType("ClickableNumber");
+                EXPECT_FALSE(logic->IsLevelGoalMet());
+                EXPECT_FALSE(logic->IsPatternComplete(false));
+                cell->SetCellType("Selected");
+                cell->ruleFlag = true;
+                EXPECT_TRUE(logic->IsLevelGoalMet());
+                EXPECT_FALSE(logic->IsPatternComplete(false));
+                cell->ruleFlag = false;
+                EXPECT_TRUE(logic->IsPatternComplete(false));
+            }
+    }
+
+    // In play: the match before the bottom row's last cell pays no bonus.
+    Begin(new WopplePatternsGameLogic(), 1);
+    logic->SetAllScores(0, false);
+    Mark({"....X", ".....", "..X..", ".....", "X...."});
+    const std::size_t from = LogText().size();
+    Match(1, 1);
+    RunUntilIdle();
+    EXPECT_EQ(Occurrences(kCelebration, from), 0);
+    EXPECT_EQ(Score(), 0);
+    EXPECT_FALSE(logic->IsLevelGoalMet());
+    Match(5, 5);
+    RunUntilIdle();
+    EXPECT_EQ(Occurrences(kCelebration, from), 1);
+    EXPECT_EQ(Score(), 5 * 200);
+}
+
 TEST_F(PatternsLogicTest, SevenBySevenLinesPayTwiceTheOldSchoolLines)
 {
     Begin(new WoppleSevenBySevenLogic(), 51);

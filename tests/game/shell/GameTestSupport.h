@@ -11,6 +11,7 @@
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
 #include "game/shell/WoppleApp.h"
 #include "game/shell/WoppleGameScreen.h"
+#include "platform/audio/Audio.h"
 #include "support/SteppedLoopClock.h"
 
 #include <SDL.h>
@@ -52,6 +53,10 @@ protected:
         setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
         previous = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(VELK_GAME_DATA_DIR).parent_path());
+        // Sounds end on the loop's clock too: a speech that babbles while its
+        // sound plays draws random numbers for as long as that lasts, and on the
+        // wall clock a seeded round went another way from one run to the next.
+        Audio::SetClock([this] { return std::uint64_t{clock.now}; });
         app = std::make_unique<TestWoppleApp>();
         std::vector<std::string> args = {(root / "Wopple2").string(), "--multiapp", "--keepcwd", "--nopkg"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -69,6 +74,7 @@ protected:
     void TearDown() override
     {
         app.reset();
+        Audio::SetClock(nullptr);
         SetLogFilePath("");
         if (!previous.empty())
             std::filesystem::current_path(previous);

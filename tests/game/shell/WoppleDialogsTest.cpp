@@ -118,11 +118,13 @@ TEST_F(WoppleDialogsTest, AHelpTextEndsNoParagraphInALoneWord)
                 lines.back().push_back(c);
         }
         for (std::size_t i = 1; i < lines.size(); ++i)
-            if ((i + 1 == lines.size() || lines[i + 1].empty()) && !lines[i - 1].empty())
+            if ((i + 1 == lines.size() || lines[i + 1].empty()) && !lines[i - 1].empty()) {
                 EXPECT_NE(lines[i].find(' '), std::string::npos) << "alone: \"" << lines[i] << "\"";
+            }
         EXPECT_GE(label->GetWrapLimit(), 30);
-        if (text == plain)
+        if (text == plain) {
             EXPECT_EQ(label->GetWrapLimit(), 40);
+        }
         EXPECT_EQ(TextOf(*dialog, "Text"), [&] {
             std::string flat = text;
             for (char& c : flat)

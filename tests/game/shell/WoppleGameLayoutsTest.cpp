@@ -1,6 +1,7 @@
 // Every mode's game screen as a new player meets it: the spin being played
-// on its sign, every help note and tip inside the window and at what it names,
-// and the characters' speeches and the tips of a turn clear of the numbers.
+// on its sign, every help note and tip inside the window, at what it names and
+// off it, and the characters' speeches and the tips of a turn clear of the
+// numbers.
 
 #include "GameTestSupport.h"
 #include "engine/ui/Button.h"
@@ -138,8 +139,8 @@ protected:
         return note && note->IsVisible() ? note : nullptr;
     }
 
-    // The note's rectangle inside the window; its arrow, when the step names a
-    // target, at that target's edge.
+    // The note's rectangle inside the window; when the step names a target,
+    // its arrow at that target's edge and the note itself off the target.
     static void ExpectPlaced(NoteBubble* note, Actor* target)
     {
         ASSERT_NE(note, nullptr);
@@ -147,6 +148,9 @@ protected:
         EXPECT_TRUE(Inside(r)) << "\"" << note->GetText() << "\" at " << Show(r);
         if (!target)
             return;
+        EXPECT_FALSE(Overlap(r, target->GetGlobalRect()))
+            << "\"" << note->GetText() << "\" at " << Show(r) << " lies over " << target->GetName() << " "
+            << Show(target->GetGlobalRect());
         Actor* arrow = note->FindChild("bubbleArrow", true);
         ASSERT_NE(arrow, nullptr);
         // The arrow's picture keeps a few pixels between its box and its tip.
@@ -212,7 +216,7 @@ TEST_F(WoppleGameLayoutsTest, EveryModeShowsTheSpinBeingPlayedOnASignInsideTheWi
     }
 }
 
-TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheMenuMapAndStampBookToursLiesInsideTheWindowAtWhatItNames)
+TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheMenuMapAndStampBookToursLiesInsideTheWindowAtWhatItNamesAndOffIt)
 {
     for (const char* name : {"MenuScreen", "AwardScreen"}) {
         auto* screen = dynamic_cast<WoppleScreen*>(manager->GetScreen(name));
@@ -243,7 +247,7 @@ TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheMenuMapAndStampBookToursLiesInsideTh
     }
 }
 
-TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheGameToursAndTipsLiesInsideTheWindowOnEveryModesLayout)
+TEST_F(WoppleGameLayoutsTest, EveryNoteOfTheGameToursAndTipsLiesInsideTheWindowAtWhatItNamesAndOffItOnEveryModesLayout)
 {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.name);

@@ -15,10 +15,12 @@
 #include "game/shell/WoppleMapScreen.h"
 #include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScoreRecords.h"
+#include "support/ScopedWriteFault.h"
 
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 using namespace gametest;
@@ -435,17 +437,92 @@ TEST_F(WoppleMapScreenTest, TheBonusCheckWaitsForItsOwnTimerOnly)
     EXPECT_EQ(map->GetStateName(), "Normal");
 }
 
-TEST_F(WoppleMapScreenTest, ASelectionThatCannotBeSavedIsAWarningAndTheMapGoesOn)
+namespace {
+
+// Text without its line breaks and blanks, wherever the label broke it.
+std::string Unwrapped(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == ' '; }), text.end());
+    return text;
+}
+
+} // namespace
+
+TEST_F(WoppleMapScreenTest, SavesThatFailOnTheMapAreWarningsThePlayerIsToldOnceAndPlayStartsTheLevel)
 {
     Complete(1, 5);
     Arrive();
-    const std::filesystem::path blocker = root / "not-a-folder";
-    std::ofstream(blocker) << "x";
-    Eval("true; Paths.PlayerData = '" + (blocker / "cards").string() + "'");
+    const std::string cards = Eval("Paths.PlayerData").GetString();
+    ScopedWriteFault fault(app->GetLuaState());
+    fault.Set(cards, EROFS);
+    const std::size_t from = LogText().size();
+
     Key(SDLK_DOWN);
     Passes(2);
     EXPECT_EQ(map->GetSelectedLevel(), 2);
-    EXPECT_EQ(CountLines("WARNING: WoppleMapScreen: the selection was not saved"), 1);
+    EXPECT_EQ(CountLines("WARNING: ", from), 1);
+    EXPECT_EQ(CountLines("WARNING: Could not save player #1 to path \"" + cards + "Player1.card\": ", from), 1);
+    // With nothing else in front, the player is told at once, and where.
+    Dialog* notice = FrontDialog();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetName(), "WoppleSaveFailedDialog");
+    EXPECT_EQ(Text("Header", notice), "Cannot Save!");
+    const std::string told = Text("Text", notice);
+    EXPECT_NE(Unwrapped(told).find(Unwrapped(cards.substr(0, cards.size() - 1)) + "(Read-onlyfilesystem)."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(map->GetDialogs().size(), 1u);
+    Close(notice);
+    EXPECT_EQ(FrontDialog(), nullptr);
+    EXPECT_EQ(map->GetStateName(), "Normal");
+
+    // Once a run: the next failure is a warning only.
+    Key(SDLK_DOWN);
+    Passes(3);
+    EXPECT_EQ(map->GetSelectedLevel(), 3);
+    EXPECT_EQ(CountLines("WARNING: ", from), 2);
+    EXPECT_EQ(FrontDialog(), nullptr);
+
+    auto* play = dynamic_cast<Button*>(map->FindChild("playButton", true));
+    ASSERT_NE(play, nullptr);
+    play->ManuallyPressButton();
+    play->ManuallyReleaseButton();
+    Passes(3);
+    EXPECT_EQ(manager->GetCurrentScreen()->GetName(), "GameScreen");
+    ASSERT_NE(CurrentRound(), nullptr);
+    EXPECT_EQ(CountLines("WARNING: ", from), 3);
+    EXPECT_EQ(CountLines("DIALOG START: screen=MapScreen ; dialog=WoppleSaveFailedDialog"), 1);
+    EXPECT_EQ(CountLines("DIALOG START: screen=GameScreen ; dialog=WoppleSaveFailedDialog"), 0);
+}
+
+TEST_F(WoppleMapScreenTest, TheNoticeOfAFailedSaveWaitsForTheDialogInFrontAndLeavesItsFlowAlone)
+{
+    const std::string cards = Eval("Paths.PlayerData").GetString();
+    ScopedWriteFault fault(app->GetLuaState());
+    fault.Set(cards, ENOSPC);
+    // The introduction is saved as seen as it opens: that save fails behind it.
+    Arrive(false);
+    EXPECT_EQ(map->GetStateName(), "MapIntroDialog");
+    ASSERT_EQ(map->GetDialogs().size(), 1u);
+    Dialog* intro = FrontDialog();
+    EXPECT_EQ(intro->GetName(), "WoppleHelpDialog");
+    const int failed = CountLines("WARNING: Could not save player #1 to path \"" + cards + "Player1.card\": Could not write");
+    EXPECT_GE(failed, 1);
+    EXPECT_EQ(CountLines("WARNING: "), failed);
+    Passes(5);
+    EXPECT_EQ(FrontDialog(), intro);
+
+    // Closing the introduction is the introduction's: the map goes on to Normal, then the notice.
+    Close(intro);
+    EXPECT_EQ(map->GetStateName(), "Normal");
+    Dialog* notice = FrontDialog();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetName(), "WoppleSaveFailedDialog");
+    EXPECT_NE(Text("Text", notice).find("(No space left on device)."), std::string::npos) << Text("Text", notice);
+    Close(notice);
+    EXPECT_EQ(map->GetStateName(), "Normal");
+    EXPECT_EQ(FrontDialog(), nullptr);
+    EXPECT_FALSE(app->IsGamePaused());
 }
 
 TEST_F(WoppleMapScreenTest, FinishingAnIslandsLastLevelShowsTheMapWithTheNextIslandSelectedAndAnnounced)
