@@ -473,8 +473,9 @@ TEST_F(MainLoopTest, SettingsThatCannotBeWrittenAreOneWarningAWriteAndTheRunEnds
         // Asked by a script, by a changed setting and as the run ends, it throws nothing either.
         EXPECT_NO_THROW(VelkLuaState::LoadStringA(app->GetLuaState(), "WriteConfig()", 0, 0));
         EXPECT_NO_THROW(EXPECT_TRUE(app->OnConfigUpdate(MakeEventRecord(VELK_CONFIGUPDATE, 0))));
-        if (c.error == ENOSPC)
+        if (c.error == ENOSPC) {
             EXPECT_NO_THROW(app->EndLoop());
+        }
         const std::string log = ::testing::internal::GetCapturedStdout();
         const int writes = c.error == ENOSPC ? 4 : 3;
         EXPECT_EQ(count(log, "WARNING: "), writes) << log;
