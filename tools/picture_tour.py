@@ -55,6 +55,9 @@ def run_program(program, output, timeout):
             "XDG_RUNTIME_DIR": home,
             "SDL_VIDEODRIVER": "dummy",
             "SDL_AUDIODRIVER": "dummy",
+            # The tour's own console functions (SaveScreenshot, StartHelpDialog,
+            # Debug_AutoPlay...), which a player's run does not have.
+            "VELK_TOOL_FUNCTIONS": "1",
             # The sanitizer build: SDL keeps a little memory past its own exit.
             "ASAN_OPTIONS": "detect_leaks=0",
         })

@@ -79,11 +79,11 @@ MODES.update({
     "two-board": multi_board("WoppleTwoBoardGameLogic", 15, 1),
     "three-board": multi_board("WoppleThreeBoardGameLogic", 25, 3),
     "four-board": multi_board("WoppleFourBoardGameLogic", 30, 6),
-    # A quest level on the Classic board with the frogs, the bonus timer and
-    # treasure boxes beside most lines.
+    # A quest level on one board with the frogs, the bonus timer and treasure
+    # boxes beside most lines.
     "extras": (["Players[1].Options['game.mode'] = 'Vevev'",
-                "WoppleQuestLevels[7] = { number = 7, class = 'WoppleClassicGameLogic', mapName = 'Extras', "
-                "enableBonusTimer = true, bonusSquares = { resource = 'BonusSquaresDefaults', numSquares = 3 }, "
+                "WoppleQuestLevels[7] = { number = 7, class = 'WopplePatternsGameLogic', patternIndex = 1, "
+                "mapName = 'Extras', enableBonusTimer = true, bonusSquares = { resource = 'BonusSquaresDefaults', numSquares = 3 }, "
                 "treasureBoxManagerDetails = { boxSpecifics = IncludeBoxes{ 'row 1', 'row 3', 'row 5', "
                 "'column 2', 'column 4', 'downward', 'upward' } } }",
                 "Debug_StartQuestGame(7)"], ""),
@@ -129,6 +129,8 @@ def run(args, setup, start_button, seed):
             "XDG_RUNTIME_DIR": os.path.join(home, "run"),
             "SDL_VIDEODRIVER": "dummy",
             "SDL_AUDIODRIVER": "dummy",
+            # The tools' console functions (Debug_AutoPlay).
+            "VELK_TOOL_FUNCTIONS": "1",
         })
         env.pop("DISPLAY", None)
         # Sanitizer builds: SDL is built without frame pointers, and its

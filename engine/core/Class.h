@@ -97,6 +97,10 @@ public:
     {
         return m_PropertyGetters;
     }
+    const std::unordered_map<std::string, std::unique_ptr<PropertyAccessor>>& GetOwnPropertySetters() const
+    {
+        return m_PropertySetters;
+    }
 
     void AddSubClass(Class* subClass);
     // True when the class lies in this class's subtree (this class included).

@@ -164,6 +164,8 @@ int InjectedWriteFault(const std::string& path, bool atOpen)
 }
 
 // InjectedOpenFailure(temporaryPath) -> nil, or the message io.open would give.
+// The tests' seam: a player's run has no such global, and OpenOutputFile then
+// opens the file as it is.
 int Script_InjectedOpenFailure(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TSTRING)
@@ -176,7 +178,7 @@ int Script_InjectedOpenFailure(lua_State* L)
     return 0;
 }
 
-ScriptFunctionRegistration s_injectedOpenFailure(Script_InjectedOpenFailure, "InjectedOpenFailure");
+ToolFunctionRegistration s_injectedOpenFailure(Script_InjectedOpenFailure, "InjectedOpenFailure");
 
 void SyncFolderOf(const std::string& path)
 {
@@ -245,7 +247,7 @@ end
 function OpenOutputFile(fileName)
     assert(_lastFile == nil, 'an output file is already open')
     local temporary = fileName .. '.tmp'
-    local file, message = nil, InjectedOpenFailure(temporary)
+    local file, message = nil, InjectedOpenFailure and InjectedOpenFailure(temporary)
     if not message then file, message = io.open(temporary, 'wb') end
     if not file then
         error('Could not open output file "' .. fileName .. '": ' .. tostring(message), 2)

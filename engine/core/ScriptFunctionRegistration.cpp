@@ -21,6 +21,17 @@ std::vector<ScriptFunctionRegistration::Entry>& ScriptFunctionRegistration::GetL
     return list;
 }
 
+ToolFunctionRegistration::ToolFunctionRegistration(ScriptNativeFunction function, const char* name)
+{
+    GetList().push_back({function, name});
+}
+
+std::vector<ScriptFunctionRegistration::Entry>& ToolFunctionRegistration::GetList()
+{
+    static std::vector<ScriptFunctionRegistration::Entry> list;
+    return list;
+}
+
 StartupSourceRegistration::StartupSourceRegistration(const char* text)
 {
     GetText() += text;

@@ -25,6 +25,17 @@ public:
     static std::vector<Entry>& GetList();
 };
 
+// A native for the program's own tools (the picture tour, the program's tests,
+// the soak), kept off the list above so that a player's run never has it: it
+// becomes a global only through VelkLuaState::RegisterToolFunctions, which the
+// application calls when its environment asks for it (VELK_TOOL_FUNCTIONS=1).
+class ToolFunctionRegistration
+{
+public:
+    ToolFunctionRegistration(ScriptNativeFunction function, const char* name);
+    static std::vector<ScriptFunctionRegistration::Entry>& GetList();
+};
+
 // The start-up Lua source run before the natives become globals. Static objects
 // of this type append their text at start-up, in registration order.
 class StartupSourceRegistration

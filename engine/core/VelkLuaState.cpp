@@ -153,6 +153,14 @@ void VelkLuaState::RunStartupScript(LuaState state)
     }
 }
 
+void VelkLuaState::RegisterToolFunctions(LuaState state)
+{
+    for (const ScriptFunctionRegistration::Entry& entry : ToolFunctionRegistration::GetList()) {
+        state.PushCFunction(entry.function);
+        state.SetGlobal(entry.name);
+    }
+}
+
 namespace {
 
 template <typename T, typename IsType, typename Get>

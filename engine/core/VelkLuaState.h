@@ -28,6 +28,9 @@ public:
     static void Store(LuaState state, const std::string& leftHandSide, const Variant& value);
     // Runs the start-up source, then makes every registered script function a global.
     static void RunStartupScript(LuaState state);
+    // Makes every tool function (ToolFunctionRegistration) a global; only for
+    // the program's own tools and tests.
+    static void RegisterToolFunctions(LuaState state);
 };
 
 // The panic handler: an error outside any protected call throws LuaException.

@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 #include <cstring>
@@ -55,6 +56,14 @@ namespace {
 
 Application* g_App = nullptr;
 bool g_ClickPermit = false;
+
+// The tools (the picture tour, the program's tests, the soak) ask for their
+// console functions through the environment; a player's run never has them.
+bool ToolFunctionsRequested()
+{
+    const char* value = std::getenv("VELK_TOOL_FUNCTIONS");
+    return value && std::strcmp(value, "1") == 0;
+}
 
 const uint32_t kTickPeriod = 32;
 const uint32_t kSlowTickPeriod = 960;
@@ -288,6 +297,10 @@ void Application::InitEngine(int argc, const char* const* argv)
 
     m_LuaState = VelkLuaState::Create();
     VelkLuaState::RunStartupScript(m_LuaState);
+    if (ToolFunctionsRequested()) {
+        VelkLuaState::RegisterToolFunctions(m_LuaState);
+        LogWrite("Application::InitEngine, The tools' console functions are registered (VELK_TOOL_FUNCTIONS).\n");
+    }
 
     ParseCmdLineArgs(argc, argv);
 
@@ -1386,7 +1399,8 @@ int Script_ShowFPS(lua_State* L)
     return 0;
 }
 
-// SaveScreenshot([path]): the screen after the next draw, as a bitmap.
+// SaveScreenshot([path]): the screen after the next draw, as a bitmap. For the
+// tools only: a player takes screenshots with Ctrl+P.
 int Script_SaveScreenshot(lua_State* L)
 {
     if (APP)
@@ -1430,7 +1444,7 @@ ScriptFunctionRegistration s_AppQuit(Script_AppQuit, "AppQuit");
 ScriptFunctionRegistration s_AppPostEvent(Script_AppPostEvent, "AppPostEvent");
 ScriptFunctionRegistration s_ShowFPS(Script_ShowFPS, "ShowFPS");
 ScriptFunctionRegistration s_CapFramerate(Script_CapFramerate, "CapFramerate");
-ScriptFunctionRegistration s_SaveScreenshot(Script_SaveScreenshot, "SaveScreenshot");
+ToolFunctionRegistration s_SaveScreenshot(Script_SaveScreenshot, "SaveScreenshot");
 ScriptFunctionRegistration s_WriteConfig(Script_WriteConfig, "WriteConfig");
 ScriptFunctionRegistration s_EnableUnicode(Script_EnableUnicode, "EnableUnicode");
 

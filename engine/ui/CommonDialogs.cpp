@@ -91,7 +91,8 @@ Dialog* MakeCommonDialog(lua_State* L, const std::string& kind)
                               .str());
 }
 
-// StartCommonDialog(kind, ...) -> the dialog, started modal on the current screen.
+// StartCommonDialog(kind, ...) -> the dialog, started modal on the current
+// screen. For the tools: the game opens its dialogs from its own buttons.
 int Script_StartCommonDialog(lua_State* L)
 {
     return CallBoundMember(L, [L]() -> int {
@@ -112,7 +113,7 @@ int Script_StartCommonDialog(lua_State* L)
     });
 }
 
-ScriptFunctionRegistration s_StartCommonDialog(Script_StartCommonDialog, "StartCommonDialog");
+ToolFunctionRegistration s_StartCommonDialog(Script_StartCommonDialog, "StartCommonDialog");
 
 // The application makes the engine's library at start-up and frees whichever it holds at exit.
 const bool s_DialogLibraryHooks = (SetDialogLibraryHooks({[]() -> CommonDialogLibrary* { return new CommonDialogLibrary; },

@@ -112,14 +112,13 @@ std::int64_t ProcessFullBoards::FullBoardBonus(std::int32_t fullBoardScore, std:
 void ProcessFullBoards::StartFullBoardsAnimation()
 {
     VELK_ASSERT(m_NumScriptsPending == 0);
-    Actor* root = m_Owner.GetRootActor();
-    Script* script = root ? root->RunScript("ShowBoardCompletionFX_Expand", "FullBoardCompletion") : nullptr;
-    if (!script)
-        return;
-    script->AddArgument(&m_Owner);
-    script->AddArgument(m_Owner.GetTargetScreen());
-    // The end arrives after the script object is gone: its Lua object tells it.
-    m_Script = script->GetLuaObject();
+    if (Actor* root = m_Owner.GetRootActor()) {
+        Script* script = root->RunScript("ShowBoardCompletionFX_Expand", "FullBoardCompletion");
+        script->AddArgument(&m_Owner);
+        script->AddArgument(m_Owner.GetTargetScreen());
+        // The end arrives after the script object is gone: its Lua object tells it.
+        m_Script = script->GetLuaObject();
+    }
     ++m_NumScriptsPending;
 }
 
@@ -134,9 +133,6 @@ void ProcessFullBoards::OnEnterState()
     m_Owner.ShowScoreFlash(FullBoardBonus(m_Owner.fullBoardScore, m_Owner.GetSpinCount()),
                            r.x + static_cast<int>(static_cast<unsigned>(r.w) / 2),
                            r.y + static_cast<int>(static_cast<unsigned>(r.h) / 2), "DefaultScoreFlash");
-    // Without the effect there is nothing to wait for.
-    if (m_NumScriptsPending == 0)
-        GoToNextState();
 }
 
 void ProcessFullBoards::OnExitState()
@@ -432,12 +428,10 @@ std::string ProcessEndGame::TopScoreHeading(std::int64_t score)
     return "";
 }
 
-std::string ProcessEndGame::TopScoreText(const std::string& heading, std::int64_t score)
+std::string ProcessEndGame::TopScoreText(const std::string& heading)
 {
-    const char* gained = heading == "High Score" ? "You've gained the top score for classic mode!"
-                                                 : "You've gained a score in the top ten for classic mode!";
-    // The score itself, as the end of a quest round states it.
-    return std::string(gained) + "\n\n" + (boost::format("Scored %1%!") % FormatInt64WithCommas(score)).str();
+    return heading == "High Score" ? "You've gained the top score for classic mode!"
+                                   : "You've gained a score in the top ten for classic mode!";
 }
 
 void ProcessEndGame::OnEnterState()
@@ -446,7 +440,7 @@ void ProcessEndGame::OnEnterState()
     const std::string heading = TopScoreHeading(score);
     if (!heading.empty())
         if (Screen* screen = m_Owner.GetTargetScreen())
-            screen->StartDialog(new WoppleHelpDialog(heading, TopScoreText(heading, score)), false);
+            screen->StartDialog(new WoppleHelpDialog(heading, TopScoreText(heading)), false);
     OldSchoolStates::ProcessEndGame::OnEnterState();
 }
 

@@ -119,8 +119,8 @@ public:
     // "Top Ten Score", or empty for none. With fewer than ten entries any
     // score above 0 gets into the list.
     static std::string TopScoreHeading(std::int64_t score);
-    // The dialog's words under that heading: what was gained, then the score itself.
-    static std::string TopScoreText(const std::string& heading, std::int64_t score);
+    // The dialog's words under that heading: what was gained.
+    static std::string TopScoreText(const std::string& heading);
 };
 
 } // namespace ClassicStates

@@ -137,10 +137,7 @@ bool CellWait::OnParticipantAction(Event* event)
 
 void CellWait::OnCellClicked(const LuaObject& cellData)
 {
-    // The click was posted a pass ago: the cell must still be open now.
-    WoppleCellView* cell = AcceptClickedCell(m_Owner.GetBoardViews(), cellData, [this](int b, int c, int r) {
-        return m_Owner.IsCellAvailableForMatching(b, c, r);
-    });
+    WoppleCellView* cell = AcceptClickedCell(m_Owner.GetBoardViews(), cellData);
     if (!cell) {
         m_Owner.PlayGameSound("C_bonk.ogg");
         return;

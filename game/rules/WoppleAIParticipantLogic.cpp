@@ -132,8 +132,6 @@ void PromptForBuyWithCashOut::OnEnterState()
         script->AddArgument(&Logic());
         script->AddArgument(m_BuyButton);
         script->AddArgument(m_CashOutButton);
-        // Without the question on screen the decision answers directly.
-        script->AddArgument(&m_Owner);
     }
 }
 

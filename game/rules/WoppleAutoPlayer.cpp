@@ -493,7 +493,8 @@ int Script_Debug_AutoPlayIsRoundOver(lua_State* L)
     return 1;
 }
 
-ScriptFunctionRegistration s_AutoPlay(Script_Debug_AutoPlay, "Debug_AutoPlay");
-ScriptFunctionRegistration s_AutoPlayIsRoundOver(Script_Debug_AutoPlayIsRoundOver, "Debug_AutoPlayIsRoundOver");
+// The tools' (the tests, the soak, the picture tour), never a player's.
+ToolFunctionRegistration s_AutoPlay(Script_Debug_AutoPlay, "Debug_AutoPlay");
+ToolFunctionRegistration s_AutoPlayIsRoundOver(Script_Debug_AutoPlayIsRoundOver, "Debug_AutoPlayIsRoundOver");
 
 } // namespace

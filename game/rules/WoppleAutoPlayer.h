@@ -24,7 +24,8 @@ class WoppleOldSchoolBaseLogic;
 // It looks at the round once per Step: at most one click, then a few passes
 // of rest so that the click's events arrive before it looks again. Tests call
 // Step themselves or let StartStepping run it from a timer every pass; the
-// program starts one from the console with Debug_AutoPlay.
+// program starts one from the console with Debug_AutoPlay, a function of the
+// tools' (VELK_TOOL_FUNCTIONS=1).
 class WoppleAutoPlayer : public Object
 {
 public:

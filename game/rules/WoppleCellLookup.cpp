@@ -48,19 +48,9 @@ WoppleCellView* LookUpCellFromEventData(const WoppleBoardViews& boards, const Lu
     return LookUpCellView(boards, b.GetInteger(), c.GetInteger(), r.GetInteger(), caller);
 }
 
-WoppleCellView* AcceptClickedCell(const WoppleBoardViews& boards, const LuaObject& data,
-                                  const WoppleCellAvailability& isAvailable)
+WoppleCellView* AcceptClickedCell(const WoppleBoardViews& boards, const LuaObject& data)
 {
     if (!data.IsTable() || !data["isCellSelectable"].IsBoolean() || !data["isCellSelectable"].GetBoolean())
         return nullptr;
-    WoppleCellView* cell = LookUpCellFromEventData(boards, data, "AcceptClickedCell");
-    if (!cell)
-        return nullptr;
-    const int boardIndex = data["cellPosition"]["boardIndex"].GetInteger();
-    if (isAvailable && !isAvailable(boardIndex, cell->column, cell->row)) {
-        Log(3, "A click on board %d, column %d, row %d came for a cell no longer open\n", boardIndex, cell->column,
-            cell->row);
-        return nullptr;
-    }
-    return cell;
+    return LookUpCellFromEventData(boards, data, "AcceptClickedCell");
 }

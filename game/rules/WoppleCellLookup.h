@@ -2,8 +2,6 @@
 
 #include "game/rules/WoppleLevelSetup.h"
 
-#include <functional>
-
 class LuaObject;
 
 // Checked look-ups of boards and cells by the numbers that come from event
@@ -23,10 +21,6 @@ WoppleCellView* LookUpCellView(const WoppleBoardViews& boards, int boardIndex, i
 // names; the three must be whole numbers.
 WoppleCellView* LookUpCellFromEventData(const WoppleBoardViews& boards, const LuaObject& data, const char* caller);
 
-// Whether the cell (board, column, row, all resolved) may be matched now.
-using WoppleCellAvailability = std::function<bool(int boardIndex, int column, int row)>;
-// The cell a click chooses, or null: the click must say "isCellSelectable"
-// and the cell must still be available when the click is taken, since the
-// table was made when the click was posted and a script may make its own.
-WoppleCellView* AcceptClickedCell(const WoppleBoardViews& boards, const LuaObject& data,
-                                  const WoppleCellAvailability& isAvailable);
+// The cell a click chooses, or null: the click must say "isCellSelectable",
+// as its cell was when clicked, and name a cell of the boards.
+WoppleCellView* AcceptClickedCell(const WoppleBoardViews& boards, const LuaObject& data);

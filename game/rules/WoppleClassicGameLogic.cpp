@@ -5,10 +5,6 @@
 #include "game/rules/OldSchoolEndStates.h"
 #include "game/views/WoppleBoardView.h"
 
-// The game starts make it by class name ("Wopple" + mode + "GameLogic").
-VELK_REGISTER_CLASS(WoppleClassicGameLogic, "WoppleOldSchoolBaseLogic", nullptr,
-                    InstantiateObjectOfClass<WoppleClassicGameLogic>);
-
 WoppleClassicGameLogic::WoppleClassicGameLogic()
 {
     ApplyBoolProperty("timeLimitted", true);

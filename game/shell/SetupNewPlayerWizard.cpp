@@ -2,7 +2,6 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/runtime/Image.h"
 #include "engine/runtime/ImageEffects.h"
 #include "engine/runtime/PlayerManager.h"
@@ -46,68 +45,6 @@ const PictureChoice kChoices[kColumns] = {
     {"female", "Girl", 'f', "female_hs.jpg"},
     {"custom", "Custom", 'c', "custom_hs.jpg"},
 };
-
-SetupNewPlayerWizard* RequireWizard(lua_State* L)
-{
-    return RequireScriptObject<SetupNewPlayerWizard>(L, 1, "the new player's wizard");
-}
-
-std::string StringArgument(lua_State* L, int index)
-{
-    return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : "";
-}
-
-// wizard:ShowPage(number)
-int Script_ShowPage(lua_State* L)
-{
-    return CallBoundMember(L, [L]() -> int {
-        RequireWizard(L)->ShowPage(static_cast<int>(luaL_checkinteger(L, 2)));
-        return 0;
-    });
-}
-
-// wizard:GetText(childName) -> the text
-int Script_GetText(lua_State* L)
-{
-    return CallBoundMember(L, [L]() -> int {
-        const std::string text = RequireWizard(L)->GetText(StringArgument(L, 2));
-        lua_pushlstring(L, text.data(), text.size());
-        return 1;
-    });
-}
-
-// wizard:SetText(childName, text)
-int Script_SetText(lua_State* L)
-{
-    return CallBoundMember(L, [L]() -> int {
-        RequireWizard(L)->SetText(StringArgument(L, 2), StringArgument(L, 3));
-        return 0;
-    });
-}
-
-void SetupNewPlayerWizardClassHook(Class* c)
-{
-    struct Method
-    {
-        const char* name;
-        lua_CFunction function;
-    };
-    for (const Method& method : {Method{"ShowPage", Script_ShowPage}, Method{"GetText", Script_GetText},
-                                 Method{"SetText", Script_SetText}}) {
-        const char* name = method.name;
-        lua_CFunction function = method.function;
-        c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-        c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-    }
-}
-
-Object* InstantiateWizard(const LuaObject& params)
-{
-    std::unique_ptr<SetupNewPlayerWizard> wizard(new SetupNewPlayerWizard());
-    wizard->ApplyProperties(params);
-    wizard->OnPostSpawn();
-    return wizard.release();
-}
 
 Player* CurrentPlayer()
 {
@@ -154,8 +91,6 @@ std::string ExpandTypedPath(const std::string& typed)
 }
 
 } // namespace
-
-VELK_REGISTER_CLASS(SetupNewPlayerWizard, "Dialog", SetupNewPlayerWizardClassHook, InstantiateWizard);
 
 SetupNewPlayerWizard::SetupNewPlayerWizard() : Dialog("bkgDialogLarge.png", 0)
 {

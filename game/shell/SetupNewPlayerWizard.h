@@ -23,7 +23,6 @@ class RadioButtonGrid;
 // as it was and says so on the page.
 class SetupNewPlayerWizard : public Dialog
 {
-    VELK_DECLARE_CLASS(SetupNewPlayerWizard)
 public:
     SetupNewPlayerWizard();
     ~SetupNewPlayerWizard() override;

@@ -16,16 +16,6 @@
 
 namespace {
 
-void NoHook(Class*) {}
-
-Object* InstantiateAward(const LuaObject& params)
-{
-    std::unique_ptr<WoppleAwardDialog> dialog(new WoppleAwardDialog());
-    dialog->ApplyProperties(params);
-    dialog->OnPostSpawn();
-    return dialog.release();
-}
-
 std::string StringOr(const LuaObject& value, const std::string& otherwise)
 {
     return value.IsString() ? value.GetString() : otherwise;
@@ -62,7 +52,7 @@ std::string AwardProgressText(WopplePlayer& player, const LuaObject& award)
 namespace {
 
 // StartAwardDialog(key) -> the dialog, on the current screen. The game goes on
-// behind it, as after the rules' own.
+// behind it, as after the rules' own. For the tools (the picture tour) only.
 int Script_StartAwardDialog(lua_State* L)
 {
     return CallBoundMember(L, [L]() -> int {
@@ -78,11 +68,9 @@ int Script_StartAwardDialog(lua_State* L)
     });
 }
 
-ScriptFunctionRegistration s_StartAwardDialog(Script_StartAwardDialog, "StartAwardDialog");
+ToolFunctionRegistration s_StartAwardDialog(Script_StartAwardDialog, "StartAwardDialog");
 
 } // namespace
-
-VELK_REGISTER_CLASS(WoppleAwardDialog, "Dialog", NoHook, InstantiateAward);
 
 WoppleAwardDialog::WoppleAwardDialog(const std::string& awardKey) : Dialog("WoppleAwardDialog", 0)
 {

@@ -18,7 +18,6 @@ std::string AwardProgressText(WopplePlayer& player, const LuaObject& award);
 // "WoppleAwardDialog", which the rules wait for; OK closes it.
 class WoppleAwardDialog : public Dialog
 {
-    VELK_DECLARE_CLASS(WoppleAwardDialog)
 public:
     // The key of WoppleAwardsList.
     explicit WoppleAwardDialog(const std::string& awardKey = "classic");

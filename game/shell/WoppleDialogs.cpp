@@ -16,17 +16,6 @@
 
 namespace {
 
-void NoHook(Class*) {}
-
-template <typename T>
-Object* InstantiateDefault(const LuaObject& params)
-{
-    std::unique_ptr<T> object(new T());
-    object->ApplyProperties(params);
-    object->OnPostSpawn();
-    return object.release();
-}
-
 void SetLabelText(Actor& parent, const std::string& childName, const std::string& text)
 {
     if (auto* label = dynamic_cast<Label*>(parent.FindChild(childName)))
@@ -89,6 +78,9 @@ int StartOnCurrentScreen(lua_State* L, std::unique_ptr<Dialog> dialog, bool paus
     return 1;
 }
 
+// The tools' way to these dialogs (the picture tour): the game opens its own
+// from the rules and the screens.
+
 // StartHelpDialog(heading, text, [big]) -> the dialog.
 int Script_StartHelpDialog(lua_State* L)
 {
@@ -119,15 +111,11 @@ int Script_StartSaveFailedDialog(lua_State* L)
     });
 }
 
-ScriptFunctionRegistration s_StartHelpDialog(Script_StartHelpDialog, "StartHelpDialog");
-ScriptFunctionRegistration s_StartSaveFailedDialog(Script_StartSaveFailedDialog, "StartSaveFailedDialog");
-ScriptFunctionRegistration s_StartGameCompleteDialog(Script_StartGameCompleteDialog, "StartGameCompleteDialog");
+ToolFunctionRegistration s_StartHelpDialog(Script_StartHelpDialog, "StartHelpDialog");
+ToolFunctionRegistration s_StartSaveFailedDialog(Script_StartSaveFailedDialog, "StartSaveFailedDialog");
+ToolFunctionRegistration s_StartGameCompleteDialog(Script_StartGameCompleteDialog, "StartGameCompleteDialog");
 
 } // namespace
-
-VELK_REGISTER_CLASS(WoppleHelpDialog, "Dialog", NoHook, InstantiateDefault<WoppleHelpDialog>);
-VELK_REGISTER_CLASS(WoppleBigHelpDialog, "WoppleHelpDialog", NoHook, InstantiateDefault<WoppleBigHelpDialog>);
-VELK_REGISTER_CLASS(WoppleGameCompleteDialog, "Dialog", NoHook, InstantiateDefault<WoppleGameCompleteDialog>);
 
 WoppleHelpDialog::WoppleHelpDialog(const std::string& heading, const std::string& text)
     : WoppleHelpDialog("WoppleHelpDialog", heading, text, kOkayRaise)

@@ -9,7 +9,6 @@
 // waits for. An empty heading keeps "Game Tip!", an empty text the template's.
 class WoppleHelpDialog : public Dialog
 {
-    VELK_DECLARE_CLASS(WoppleHelpDialog)
 public:
     static constexpr int kOkayRaise = 16;
     WoppleHelpDialog(const std::string& heading = std::string(), const std::string& text = std::string());
@@ -23,7 +22,6 @@ protected:
 // "WoppleHelpDialog", so its creator need not tell the two apart.
 class WoppleBigHelpDialog : public WoppleHelpDialog
 {
-    VELK_DECLARE_CLASS(WoppleBigHelpDialog)
 public:
     static constexpr int kOkayRaise = 14;
     WoppleBigHelpDialog(const std::string& heading = std::string(), const std::string& text = std::string());
@@ -40,7 +38,6 @@ WoppleBigHelpDialog* CreateSaveFailedDialog(const std::string& path, const std::
 // the crowd claps. Closing it early stops its script.
 class WoppleGameCompleteDialog : public Dialog
 {
-    VELK_DECLARE_CLASS(WoppleGameCompleteDialog)
 public:
     explicit WoppleGameCompleteDialog(const std::string& key = "finishedQuest");
     ~WoppleGameCompleteDialog() override;

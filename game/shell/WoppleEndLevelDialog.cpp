@@ -18,19 +18,6 @@
 
 namespace {
 
-void NoHook(Class*) {}
-
-// Made by name only for the tour and the scripts: a round outside the quest
-// that reached nothing.
-Object* InstantiateEmptyRound(const LuaObject& params)
-{
-    std::unique_ptr<WoppleEndLevelDialog> dialog(new WoppleEndLevelDialog(
-        0, "", "", 0, 0, 0, 0, 0, 0, false, false, false, false, true, 0, WoppleEndLevelDialog::StarFlags{}));
-    dialog->ApplyProperties(params);
-    dialog->OnPostSpawn();
-    return dialog.release();
-}
-
 struct Row
 {
     const char* goal;
@@ -110,8 +97,8 @@ bool BoolField(const LuaObject& table, const char* key, bool otherwise = false)
 // StartEndLevelDialog{ level, levelName, goalText, score, starScore, secondsTaken,
 // starTime, butterfliesFound, butterflyGoal, secretFound, cardCovered,
 // roundCompleted, previousTopScore, starsHeldBefore = {5 booleans} } -> the
-// dialog, started on the current screen with its tally running. For the tour
-// and the developer's console; the rules make theirs in C++.
+// dialog, started on the current screen with its tally running. For the tools
+// (the picture tour) only; the rules make theirs in C++.
 int Script_StartEndLevelDialog(lua_State* L)
 {
     return CallBoundMember(L, [L]() -> int {
@@ -141,11 +128,9 @@ int Script_StartEndLevelDialog(lua_State* L)
     });
 }
 
-ScriptFunctionRegistration s_StartEndLevelDialog(Script_StartEndLevelDialog, "StartEndLevelDialog");
+ToolFunctionRegistration s_StartEndLevelDialog(Script_StartEndLevelDialog, "StartEndLevelDialog");
 
 } // namespace
-
-VELK_REGISTER_CLASS(WoppleEndLevelDialog, "Dialog", NoHook, InstantiateEmptyRound);
 
 WoppleEndLevelDialog::WoppleEndLevelDialog(int levelNumber, const std::string& levelName,
                                            const std::string& goalText, std::int64_t score, std::int64_t starScore,

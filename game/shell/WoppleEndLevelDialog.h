@@ -14,7 +14,6 @@
 // the closing button's name. It records nothing itself.
 class WoppleEndLevelDialog : public Dialog
 {
-    VELK_DECLARE_CLASS(WoppleEndLevelDialog)
 public:
     static constexpr int kNumStars = 5;
     static constexpr int kNumFirings = 7;

@@ -6,6 +6,7 @@
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/runtime/PlayerManager.h"
 #include "engine/ui/ScreenManager.h"
+#include "game/rules/WoppleClassicGameLogic.h"
 #include "game/rules/WoppleGameLogicManager.h"
 #include "game/shell/WoppleApp.h"
 #include "game/shell/WoppleGameScreen.h"
@@ -21,27 +22,17 @@ std::map<std::string, WoppleGameLogicFactory>& Factories()
     return factories;
 }
 
-// A Classic game is the registered "WoppleClassicGameLogic"; a quest level is
-// made from its level table, whose "class" names the mode's logic and whose
-// other keys become the logic's properties.
-WoppleGameLogic* MakeRegisteredLogic(const std::string& mode, int level)
+// A Classic game is made directly, never by name; a quest level is made from
+// its level table, whose "class" names the mode's logic and whose other keys
+// become the logic's properties.
+WoppleGameLogic* MakeDefaultLogic(const std::string& mode, int level)
 {
+    if (mode == "Classic")
+        return new WoppleClassicGameLogic();
     ClassManager* classes = ClassManager::GetInstance();
     if (!classes)
         return nullptr;
-    LuaObject params;
-    if (mode == "Classic") {
-        Class* c = classes->GetClass("WoppleClassicGameLogic", true);
-        if (!c || !c->CanInstantiate())
-            return nullptr;
-        params.AssignNewTable(ObjectLuaState());
-        Object* object = c->Instantiate(params);
-        auto* logic = dynamic_cast<WoppleGameLogic*>(object);
-        if (!logic)
-            delete object;
-        return logic;
-    }
-    params = GetQuestLevel(level);
+    const LuaObject params = GetQuestLevel(level);
     const LuaObject className = params.IsTable() ? params["class"] : LuaObject();
     Class* c = className.IsString() ? classes->GetClass(className.GetString(), true) : nullptr;
     if (!c || !c->CanInstantiate())
@@ -209,7 +200,7 @@ WoppleGameLogic* MakeWoppleGameLogic(const std::string& mode, int level)
     auto it = Factories().find(mode);
     if (it != Factories().end() && it->second)
         return it->second(level);
-    return MakeRegisteredLogic(mode, level);
+    return MakeDefaultLogic(mode, level);
 }
 
 WoppleGameLogicFactory SetWoppleGameLogicFactory(const std::string& mode, WoppleGameLogicFactory factory)

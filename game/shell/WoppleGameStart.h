@@ -27,7 +27,8 @@ int GetCurrentQuestLevel();
 
 // ---- starting a game
 // What a start makes the logic of a mode with ("Classic", "Vevev"): by default
-// the registered class "Wopple<mode>GameLogic". Null when the mode has none.
+// a WoppleClassicGameLogic, or the class a quest level's table names. Null
+// when the mode has none.
 using WoppleGameLogicFactory = std::function<WoppleGameLogic*(int level)>;
 // The new logic of a mode ("Classic", or "Vevev" at a quest level), made by
 // its factory; null when the build has none for it.

@@ -3,7 +3,7 @@
 #include "engine/runtime/GameRecords.h"
 #include "engine/runtime/TopRecords.h"
 #include "engine/ui/Actor.h"
-#include "engine/ui/GameRecordRow.h"
+#include "game/shell/GameRecordRow.h"
 
 #include <cstdint>
 #include <string>

@@ -59,16 +59,11 @@ function Scripts.AI_DecideOnImmediateFreeSpinUsage(root, gameLogic, partLogic)
     end
 end
 
--- Buy or cash out: he always buys, with the question's own button. Without
--- the question on screen (no cherub in the layout) he answers directly.
-function Scripts.AI_DecideOnBuyOrCashOut(root, gameLogic, buyButton, cashOutButton, partLogic)
+-- Buy or cash out: he always buys, with the question's own button.
+function Scripts.AI_DecideOnBuyOrCashOut(root, gameLogic, buyButton, cashOutButton)
     ScriptDelay(500)
-    if buyButton then
-        buyButton:ManuallyPressButton()
-        buyButton:ManuallyReleaseButton()
-    elseif partLogic then
-        partLogic:SignalGameLogic("PromptForBuy", "buy spin")
-    end
+    buyButton:ManuallyPressButton()
+    buyButton:ManuallyReleaseButton()
 end
 
 -- The treasure chest: pass it to the player or open it himself, with even odds.

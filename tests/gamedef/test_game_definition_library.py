@@ -1,7 +1,7 @@
 """WoppleGameDef.dll read back as the Game Explorer would find it, with icoutils' wrestool.
 
 The build passes the library, its sources, the folder of the files it was made
-from, the program's version and wrestool through the environment.
+from, and wrestool through the environment.
 """
 
 import io
@@ -18,7 +18,8 @@ from PIL import IcoImagePlugin, Image
 DLL = os.environ.get("WOPPLE_GAMEDEF_DLL", "")
 SOURCE = os.environ.get("WOPPLE_GAMEDEF_SOURCE", "")
 RESOURCES = os.environ.get("WOPPLE_GAMEDEF_RESOURCES", "")
-VERSION = os.environ.get("WOPPLE_VERSION", "")
+# The program's version, as the game's definition fixes it.
+VERSION = "0.0.0.104"
 WRESTOOL = os.environ.get("WOPPLE_WRESTOOL", "wrestool")
 
 LANGUAGES = [1024, 1031, 1033, 1034, 1036, 1040, 1043]

@@ -1,7 +1,7 @@
 """The game as `cmake --install` lays it out: the desktop finds it, its
 validators accept what it reads, and the program plays from the prefix.
 
-The build passes its folder, cmake, the application id, the version and the
+The build passes its folder, cmake, the application id and the
 sanitizer suppressions through the environment.
 """
 
@@ -18,7 +18,8 @@ import unittest
 BUILD = os.environ.get("WOPPLE_BUILD_DIR", "")
 CMAKE = os.environ.get("WOPPLE_CMAKE", "cmake")
 APP_ID = os.environ.get("WOPPLE_APP_ID", "")
-VERSION = os.environ.get("WOPPLE_VERSION", "")
+# The program's version, as the game's definition fixes it.
+VERSION = "0.0.0.104"
 SUPPRESSIONS = os.environ.get("WOPPLE_SDL_SUPPRESSIONS", "")
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
@@ -43,6 +44,8 @@ class Program:
             "XDG_RUNTIME_DIR": os.path.join(home, "run"),
             "SDL_VIDEODRIVER": "dummy",
             "SDL_AUDIODRIVER": "dummy",
+            # The tools' console functions (Debug_AutoPlay).
+            "VELK_TOOL_FUNCTIONS": "1",
             # Sanitizer builds: SDL is built without frame pointers, and its
             # screen wrapper outlives SDL_Quit.
             "ASAN_OPTIONS": "fast_unwind_on_malloc=0",

@@ -1,6 +1,6 @@
-// A quest level with every board extra on the Classic board (frogs, the
-// bonus timer, treasure boxes beside most lines), played twice by the
-// automated player, replayed from the end-of-level tally.
+// A quest level with every board extra on one board (frogs, the bonus timer,
+// treasure boxes beside most lines), played twice by the automated player,
+// replayed from the end-of-level tally.
 
 #include "ProgramFixture.h"
 
@@ -11,7 +11,8 @@ TEST_F(ProgramTest, TwoRoundsWithFrogsTheBonusTimerAndTreasureBoxesRunWithoutAFa
         "Players[1].Name = 'Robo'\n"
         "SetCurrentPlayerFromIndex(1, 1)\n"
         "Players[1].Options['game.mode'] = 'Vevev'\n"
-        "WoppleQuestLevels[7] = { class = 'WoppleClassicGameLogic', mapName = 'Extras', enableBonusTimer = true, "
+        "WoppleQuestLevels[7] = { class = 'WopplePatternsGameLogic', patternIndex = 1, mapName = 'Extras', "
+        "enableBonusTimer = true, "
         "bonusSquares = { resource = 'BonusSquaresDefaults', numSquares = 3 }, treasureBoxManagerDetails = { "
         "boxSpecifics = IncludeBoxes{ 'row 1', 'row 2', 'row 3', 'row 4', 'row 5', 'column 1', 'column 2', "
         "'column 3', 'column 4', 'column 5', 'downward', 'upward' } } }\n"

@@ -58,9 +58,10 @@ TEST_F(ProgramTest, TheGameStartsWithItsScriptsInOrderAndItsEighteenEvents)
                            "CLASS WopplePlayer true\n",
                            "CLASS GameRecordRow true\n",
                            "CLASS WoppleScoreRow true\n",
-                           "CLASS WoppleHelpDialog true\n",
-                           "CLASS WoppleBigHelpDialog true\n",
-                           "CLASS WoppleGameCompleteDialog true\n"});
+                           // The game's dialogs are made by the game alone.
+                           "CLASS WoppleHelpDialog false\n",
+                           "CLASS WoppleBigHelpDialog false\n",
+                           "CLASS WoppleGameCompleteDialog false\n"});
 
     // The game's start-up steps, the screens before the cards.
     ExpectInOrder(output, {"WoppleApp::InitGame *****************\n", "WoppleApp::AddScreens *****************\n",

@@ -60,6 +60,9 @@ protected:
             setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // The tools' console functions (Debug_AutoPlay, SaveScreenshot...);
+            // a test of a player's run sets it empty.
+            setenv("VELK_TOOL_FUNCTIONS", "1", 1);
             // Headless even where a display is at hand.
             unsetenv("DISPLAY");
             // Sanitizer builds: SDL is built without frame pointers, and its

@@ -127,7 +127,7 @@ TEST_F(ProgramTest, FailuresEndTheRunWithANonZeroCode)
 
 TEST_F(ProgramTest, HelpAndVersionAnswerWithoutStartingAnything)
 {
-    const std::string version = "Wopple Vevev " WOPPLE_VERSION "\n";
+    const std::string version = "Wopple Vevev 0.0.0.104\n";
     const struct
     {
         std::vector<std::string> args;
@@ -156,6 +156,30 @@ TEST_F(ProgramTest, HelpAndVersionAnswerWithoutStartingAnything)
         EXPECT_FALSE(fs::exists(root / "data")) << output;
         EXPECT_FALSE(fs::exists(root / "config")) << output;
         EXPECT_EQ(output.find("Application::"), std::string::npos) << output;
+    }
+}
+
+TEST_F(ProgramTest, ThePlayersRunHasNoneOfTheToolsConsoleFunctions)
+{
+    const std::string probe =
+        "for _, name in ipairs{ 'Debug_AutoPlay', 'SaveScreenshot', 'StartHelpDialog', 'StartCommonDialog', "
+        "'Debug_StartClassicGame' } do logprint('HAS ' .. name .. ' ' .. type(_G[name]) .. '\\n') end\n"
+        "logprint('CLASS ' .. type(Classes.WoppleHelpDialog) .. ' ' .. type(Classes.WoppleClassicGameLogic) .. "
+        "'\\n')\nAppQuit()\n";
+    // Only the tools' exact request adds them.
+    for (const char* value : {"", "0", "yes", "1"}) {
+        SCOPED_TRACE(value);
+        const bool tools = std::string(value) == "1";
+        environment = {{"VELK_TOOL_FUNCTIONS", value}};
+        std::string output;
+        ASSERT_EQ(RunToEnd({"--console", "-w"}, probe, output), 0) << output;
+        const char* kind = tools ? "function" : "nil";
+        for (const char* name : {"Debug_AutoPlay", "SaveScreenshot", "StartHelpDialog", "StartCommonDialog"})
+            EXPECT_NE(output.find(std::string("HAS ") + name + " " + kind + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("HAS Debug_StartClassicGame function\n"), std::string::npos) << output;
+        // The game's dialogs and the Classic logic are no classes of scripts, whoever asks.
+        EXPECT_NE(output.find("CLASS nil nil\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("The tools' console functions are registered") != std::string::npos, tools);
     }
 }
 

@@ -48,6 +48,8 @@ class Program:
             "XDG_RUNTIME_DIR": work,
             "SDL_AUDIODRIVER": "dummy",
             "ASAN_OPTIONS": "detect_leaks=0",
+            # The tools' console functions (SaveScreenshot).
+            "VELK_TOOL_FUNCTIONS": "1",
         })
         env.pop("SDL_VIDEODRIVER", None)
         env.update(env_extra or {})

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the game's desktop icons and AppStream metadata from desktop/, gamedef/ and data/.
 
-    desktop_entry.py --source desktop --gamedef gamedef --data data --version 1.0.0.0 --output build/desktop
+    desktop_entry.py --source desktop --gamedef gamedef --data data --version 0.0.0.104 --output build/desktop
 
 Writes, into the output folder, "icons/<N>x<N>/apps/<id>.png" for every size of
 ICON_SIZES (the window icon's picture) and "<id>.metainfo.xml": the template
@@ -81,7 +81,7 @@ def main():
     parser.add_argument("--source", required=True, help="the desktop/ folder")
     parser.add_argument("--gamedef", required=True, help="the gamedef/ folder (description, release date)")
     parser.add_argument("--data", required=True, help="the data/ folder (the art)")
-    parser.add_argument("--version", required=True, help="the program's version, such as 1.0.0.0")
+    parser.add_argument("--version", required=True, help="the program's version, such as 0.0.0.104")
     parser.add_argument("--output", required=True, help="the folder to write into")
     args = parser.parse_args()
     try:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the contents of the game-definition library from gamedef/ and data/.
 
-    gamedef.py --source gamedef --data data --version 1.0.0.0 --output build/test/gamedef
+    gamedef.py --source gamedef --data data --version 0.0.0.104 --output build/test/gamedef
 
 Writes, into the output folder, what gamedef/WoppleGameDef.rc names:
 "GameDefinition.<language id>.xml" for every language (the document of
@@ -198,7 +198,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", required=True, help="the gamedef/ folder")
     parser.add_argument("--data", required=True, help="the data/ folder (the art)")
-    parser.add_argument("--version", required=True, help="the program's version, such as 1.0.0.0")
+    parser.add_argument("--version", required=True, help="the program's version, such as 0.0.0.104")
     parser.add_argument("--output", required=True, help="the folder to write into")
     args = parser.parse_args()
     try:

@@ -15,6 +15,13 @@ local function Press(dialog, buttonName, times)
     end
 end
 
+-- The new player's wizard turned to a page as a player turns it: the name
+-- typed, then Next.
+local function TurnWizardTo(dialog, page)
+    dialog:RecursiveFind("TextBox").text = "Marina"
+    Press(dialog, "NextButton", page - 1)
+end
+
 -- Three named players and an empty slot, the first of them current.
 local function NamePlayers()
     for index, name in ipairs{ "Marina", "Kai", "Lani" } do
@@ -162,15 +169,15 @@ TourStops = {
       end },
     -- The new player's wizard, page by page: a name typed, the picture choice, how to play, tips.
     { name = "wizard-1-name", open = function() return StartCommonDialog("EnterName") end,
-      before = function(dialog) dialog:SetText("TextBox", "Marina") end },
+      before = function(dialog) TurnWizardTo(dialog, 1) end },
     { name = "wizard-2-picture", open = function() return StartCommonDialog("EnterName") end,
-      before = function(dialog) dialog:ShowPage(2) end },
+      before = function(dialog) TurnWizardTo(dialog, 2) end },
     -- A path typed in the box that names no picture file (a device that never ends): refused at once, said on the page.
     { name = "wizard-2-picture-not-a-file", open = function() return StartCommonDialog("EnterName") end,
       before = function(dialog)
-          dialog:ShowPage(2)
+          TurnWizardTo(dialog, 2)
           for _, step in ipairs{ "LoadButton", "OpenButton" } do
-              if step == "OpenButton" then dialog:SetText("PathBox", "/dev/zero") end
+              if step == "OpenButton" then dialog:RecursiveFind("PathBox").text = "/dev/zero" end
               local button = dialog:RecursiveFind(step)
               button:ManuallyPressButton()
               button:ManuallyReleaseButton()
@@ -179,13 +186,13 @@ TourStops = {
           end
       end },
     { name = "wizard-3-how-to-play", open = function() return StartCommonDialog("EnterName") end,
-      before = function(dialog) dialog:ShowPage(3) end },
+      before = function(dialog) TurnWizardTo(dialog, 3) end },
     { name = "wizard-4-spin-and-match", open = function() return StartCommonDialog("EnterName") end,
-      before = function(dialog) dialog:ShowPage(4) end },
+      before = function(dialog) TurnWizardTo(dialog, 4) end },
     { name = "wizard-5-get-wopples", open = function() return StartCommonDialog("EnterName") end,
-      before = function(dialog) dialog:ShowPage(5) end },
+      before = function(dialog) TurnWizardTo(dialog, 5) end },
     { name = "wizard-6-tips", open = function() return StartCommonDialog("EnterName") end,
-      before = function(dialog) dialog:ShowPage(6) end },
+      before = function(dialog) TurnWizardTo(dialog, 6) end },
 }
 
 -- Power-ups and the talking characters: on a stage of the tour's screen with
@@ -878,13 +885,13 @@ end)()) do
     table.insert(TourStops, stop)
 end
 
--- The board extras on the Classic board, in a quest level made for the tour
--- and played by the automated player: the frogs hopping while the reels
--- spin, the bonus timer's sign after quick matches, and a treasure box
--- opening as its row is completed.
+-- The board extras on one board, in a pattern level made for the tour (the
+-- five squares of "BONUS2", so the board shows little else) and played by the
+-- automated player: the frogs hopping while the reels spin, the bonus timer's
+-- sign after quick matches, and a treasure box opening as its row is completed.
 local function StartExtrasLevel(fields)
     NamePlayers()
-    local level = { class = "WoppleClassicGameLogic", mapName = "Lily Pond", timeLimitted = false }
+    local level = { class = "WopplePatternsGameLogic", patternIndex = 1, mapName = "Lily Pond", timeLimitted = false }
     for key, value in pairs(fields) do
         level[key] = value
     end

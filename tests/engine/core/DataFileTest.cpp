@@ -2,6 +2,7 @@
 
 #include "engine/core/LuaSerializer.h"
 #include "SerializerFixture.h"
+#include "support/ScopedWriteFault.h"
 
 #include <cerrno>
 #include <cstring>
@@ -322,13 +323,10 @@ TEST_F(DataFileTest, AFolderThatCannotBeWrittenOrAFullDiskFailsTheWriteAndKeepsT
         {EROFS, "Could not open output file \""},
         {ENOSPC, "Could not write \""},
     };
-    struct ClearFault
-    {
-        ~ClearFault() { SetWriteFault("", 0); }
-    } clearFault;
+    ScopedWriteFault fault(state);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        SetWriteFault(folder.string() + "/", c.error);
+        fault.Set(folder.string() + "/", c.error);
         const std::string message =
             FailureOf([&] { Run("Serialize({ music_volume = 40 }, '" + path + "', 'LoadConfig ')"); });
         EXPECT_NE(message.find(c.failure + path + "\": "), std::string::npos) << message;

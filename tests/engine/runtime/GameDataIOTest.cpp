@@ -1,6 +1,6 @@
 #include "PlayersTestSupport.h"
 
-#include "engine/core/DataFile.h"
+#include "support/ScopedWriteFault.h"
 
 #include <gtest/gtest.h>
 
@@ -299,10 +299,7 @@ TEST_F(PlayerCardsTest, AFolderOfCardsThatCannotBeWrittenIsOneWarningASaveAndThe
     std::vector<std::string> saved;
     for (int i = 1; i <= 4; ++i)
         saved.push_back(ReadTextFile(CardPath(i)));
-    struct ClearFault
-    {
-        ~ClearFault() { SetWriteFault("", 0); }
-    } clearFault;
+    ScopedWriteFault fault(state);
     const struct
     {
         int error;
@@ -313,7 +310,7 @@ TEST_F(PlayerCardsTest, AFolderOfCardsThatCannotBeWrittenIsOneWarningASaveAndThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        SetWriteFault(cards, c.error);
+        fault.Set(cards, c.error);
         ClearLogCache();
         players->GetPlayer(1)->GetTable().SetString("Name", "Lost");
         EXPECT_FALSE(io->SaveAllPlayerData());

@@ -1,7 +1,7 @@
 #include "engine/runtime/Application.h"
 
 #include "engine/core/Config.h"
-#include "engine/core/DataFile.h"
+#include "support/ScopedWriteFault.h"
 #include "engine/core/EmbeddedFiles.h"
 #include "engine/core/Log.h"
 #include "engine/core/VelkLuaState.h"
@@ -449,10 +449,7 @@ TEST_F(MainLoopTest, SettingsThatCannotBeWrittenAreOneWarningAWriteAndTheRunEnds
     ASSERT_TRUE(app->WriteConfig());
     const std::string before = Read(settings);
     const std::string folder = std::filesystem::path(settings).parent_path().string();
-    struct ClearFault
-    {
-        ~ClearFault() { SetWriteFault("", 0); }
-    } clearFault;
+    ScopedWriteFault fault(app->GetLuaState());
     const auto count = [](const std::string& text, const std::string& part) {
         int n = 0;
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -469,15 +466,16 @@ TEST_F(MainLoopTest, SettingsThatCannotBeWrittenAreOneWarningAWriteAndTheRunEnds
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        SetWriteFault(folder, c.error);
+        fault.Set(folder, c.error);
         trace.clear();
         ::testing::internal::CaptureStdout();
         EXPECT_NO_THROW(EXPECT_FALSE(app->WriteConfig()));
         // Asked by a script, by a changed setting and as the run ends, it throws nothing either.
         EXPECT_NO_THROW(VelkLuaState::LoadStringA(app->GetLuaState(), "WriteConfig()", 0, 0));
         EXPECT_NO_THROW(EXPECT_TRUE(app->OnConfigUpdate(MakeEventRecord(VELK_CONFIGUPDATE, 0))));
-        if (c.error == ENOSPC)
+        if (c.error == ENOSPC) {
             EXPECT_NO_THROW(app->EndLoop());
+        }
         const std::string log = ::testing::internal::GetCapturedStdout();
         const int writes = c.error == ENOSPC ? 4 : 3;
         EXPECT_EQ(count(log, "WARNING: "), writes) << log;

@@ -79,8 +79,9 @@ TEST(UtilityTextTest, VersionTextKeepsDigitsAndDots)
     EXPECT_EQ(VersionTextFromFileVersion("2, 1, 0, 17"), "2.1.0.17");
     EXPECT_EQ(VersionTextFromFileVersion("1, 0, 0, 3"), "1.0.0.3");
     EXPECT_EQ(VersionTextFromFileVersion("v1.2 beta"), "1.2");
-    EXPECT_TRUE(std::regex_match(ReadAppVersionString(), std::regex("[0-9]+(\\.[0-9]+)*")))
-        << ReadAppVersionString();
+    // The program's own version, which the system report, the splash and
+    // --version show.
+    EXPECT_EQ(ReadAppVersionString(), "0.0.0.104");
 }
 
 TEST(UtilityTextTest, ErrorTextsNameNumberAndMessage)

@@ -1,4 +1,4 @@
-// The engine's common dialogs: the application's library and the console's way
+// The engine's common dialogs: the application's library and the tools' way
 // to it, the options dialog and its bound settings, the name entry (its limit,
 // its keys and the name it stores), the load-saved-game and quit dialogs, and
 // the credits' pages.
@@ -57,8 +57,9 @@ public:
 
 } // namespace
 
-TEST_F(CommonDialogsTest, TheApplicationOwnsALibraryThatTheGameCanReplaceAndTheConsoleReaches)
+TEST_F(CommonDialogsTest, TheApplicationOwnsALibraryThatTheGameCanReplaceAndTheToolsReach)
 {
+    VelkLuaState::RegisterToolFunctions(app->GetLuaState());
     ASSERT_NE(app->GetCommonDialogs(), nullptr);
     std::unique_ptr<Dialog> quit(Library().CreateAreYouSureQuitDialog());
     EXPECT_EQ(quit->GetName(), "QuitDialog");
@@ -71,7 +72,7 @@ TEST_F(CommonDialogsTest, TheApplicationOwnsALibraryThatTheGameCanReplaceAndTheC
     std::unique_ptr<Dialog> load(Library().CreateLoadSavedGameDialog());
     EXPECT_NE(dynamic_cast<LoadSavedGameDialog*>(load.get()), nullptr);
 
-    // Each kind opens on the current screen from a script, behind those open already.
+    // Each kind opens on the current screen from the tools' console, behind those open already.
     for (const char* kind : {"Options", "EnterName", "LoadSavedGame", "AreYouSureQuit", "Credits"}) {
         SCOPED_TRACE(kind);
         LuaObject dialog = Eval(std::string("StartCommonDialog('") + kind + "')");

@@ -2,9 +2,9 @@
 // its parent with what its hook declares, and every global script function.
 
 #include "support/CoreFixture.h"
-#include "support/RegistrationTable.h"
+#include "support/EngineRegistrationTable.h"
 
-#include "engine/core/ScriptFunctionRegistration.h"
+using namespace enginetables;
 
 namespace {
 
@@ -12,65 +12,19 @@ class EngineRegistrationsTest : public CoreFixture
 {
 };
 
-// Hooks of other areas' classes are theirs to test ("elsewhere").
-constexpr bool elsewhere = true;
-
-const RegisteredClassRow kEngineClasses[] = {
-    {"Object", "NULL", {}, {}, elsewhere},
-    {"Actor", "Object", {}, {}, elsewhere},
-    {"ActorGroup", "Object", {}, {}},
-    {"Button", "Actor", {}, {}, elsewhere},
-    {"RadioButton", "Button", {}, {}, elsewhere},
-    {"RadioButtonGroup", "ActorGroup", {}, {}},
-    {"RadioButtonGrid", "Grid", {}, {}, elsewhere},
-    {"Script", "Object", {}, {"Delay"}},
-    {"Application", "Object", {}, {}, elsewhere},
-    {"Label", "Actor", {}, {}, elsewhere},
-    {"AmbientLoop", "Actor", {}, {}, elsewhere},
-    {"SpeechBubble", "Actor", {}, {}, elsewhere},
-    {"NoteBubble", "Actor", {}, {}, elsewhere},
-    {"ScoreFlashBehavior", "Actor", {}, {}, elsewhere},
-    {"LinearFader", "Actor", {}, {}, elsewhere},
-    {"Border", "Actor", {}, {}},
-    {"Player", "Object", {}, {}},
-    {"Screen", "Actor", {}, {}},
-    {"TopRecordsView", "Actor", {}, {}, elsewhere},
-    {"NoteManager", "Actor", {}, {}, elsewhere},
-    {"CardView", "Actor", {}, {}},
-    {"Font", "Object", {}, {}, elsewhere},
-    {"Dialog", "Actor", {}, {}, elsewhere},
-    {"TextBox", "Actor", {}, {}, elsewhere},
-    {"Grid", "Actor", {}, {}, elsewhere},
-    {"Particle", "Actor", {}, {}, elsewhere},
-    {"ParticleTemplate", "Object", {}, {}, elsewhere},
-    {"ParticleEmitter", "Actor", {}, {}, elsewhere},
-    {"IdenticalParticleEmitter", "ParticleEmitter", {}, {}, elsewhere},
-    {"BufferedIdenticalParticleEmitter", "IdenticalParticleEmitter", {}, {}, elsewhere},
-    {"ScoreCounter", "Actor", {}, {}, elsewhere},
-    {"LayoutManager", "Object", {}, {}},
-    {"GridLayout", "LayoutManager", {}, {}, elsewhere},
-    {"Scrollbar", "Actor", {}, {}, elsewhere},
-    {"ViewableTransition", "Actor", {}, {}},
-    {"FadeTransition", "ViewableTransition", {}, {}, elsewhere},
-    {"Logic", "Object", {}, {}},
-};
-
-const char* const kEngineScriptFunctions[] = {
-    "GetGlobalCenterPoint", "NameOfEvent", "TypeOfEvent", "CreateObject", "StackDump", "logprint",
-    "getPropertiesFromClassAndResourceNames", "PrintClassTree", "AppQuit", "AppPostEvent", "ShowFPS",
-    "CapFramerate", "WriteConfig", "EnableUnicode", "ShowMemUsage", "LogResourceUsage", "CreateLinearFader",
-    "CreateDirectory", "IsDirectory", "chdir", "PrintActorInfo", "VelkGetOpenFileName", "SetCurrentPlayerFromGuid",
-    "SetCurrentPlayerFromIndex", "LoadGameData", "Do_Serialize", "SerializeToString", "Load", "SwitchToScreen",
-    "RefreshRecordsFromPlayers", "AddScoreRecords", "AddWordRecords", "PlaySound", "IsPlaying", "PlayMidi",
-    "LoopMidi", "StopMidi", "LoadData", "SaveData", "RebuildRatingsList",
-};
+// Registered by this test binary for its own tests, not by the engine.
+const char* const kTestOnlyClasses[] = {"NotAPlayer"};
 
 } // namespace
 
-TEST_F(EngineRegistrationsTest, EveryClassAndScriptFunctionIsRegisteredAsListed)
+TEST_F(EngineRegistrationsTest, EveryClassAndScriptFunctionIsRegisteredAsListedAndNothingElse)
 {
     for (const RegisteredClassRow& row : kEngineClasses)
         ExpectRegisteredAsListed(row);
+    std::set<std::string> classes = RegisteredClassNames();
+    for (const char* name : kTestOnlyClasses)
+        classes.erase(name);
+    EXPECT_EQ(classes, NamesOfRows(kEngineClasses));
 
     // The buffered emitter shares its parent's hook, so scripts see the same names.
     ClassManager* manager = ClassManager::GetInstance();
@@ -79,10 +33,24 @@ TEST_F(EngineRegistrationsTest, EveryClassAndScriptFunctionIsRegisteredAsListed)
     ASSERT_NE(identical->GetHook(), nullptr);
     EXPECT_EQ(buffered->GetHook(), identical->GetHook());
 
-    for (const char* name : kEngineScriptFunctions)
-        EXPECT_TRUE(state.GetGlobal(name).IsFunction()) << name;
+    std::set<std::string> functions(std::begin(kEngineScriptFunctions), std::end(kEngineScriptFunctions));
+    functions.insert(std::begin(kEngineScriptFunctionsBeside), std::end(kEngineScriptFunctionsBeside));
+    EXPECT_EQ(RegisteredScriptFunctionNames(), functions);
+    for (const std::string& name : functions)
+        EXPECT_TRUE(state.GetGlobal(name.c_str()).IsFunction()) << name;
     // Delay reaches scripts only as a method of script objects.
     EXPECT_TRUE(state.GetGlobal("Delay").IsNil());
+}
+
+TEST_F(EngineRegistrationsTest, TheToolsFunctionsAreGlobalsOnlyWhenTheToolsAskForThem)
+{
+    const std::set<std::string> tools = ToolFunctionNames();
+    EXPECT_EQ(tools, (std::set<std::string>{"InjectedOpenFailure", "SaveScreenshot", "StartCommonDialog"}));
+    for (const std::string& name : tools)
+        EXPECT_TRUE(state.GetGlobal(name.c_str()).IsNil()) << name;
+    VelkLuaState::RegisterToolFunctions(state);
+    for (const std::string& name : tools)
+        EXPECT_TRUE(state.GetGlobal(name.c_str()).IsFunction()) << name;
 }
 
 TEST_F(EngineRegistrationsTest, ScriptsCreateALogicByItsClassName)

@@ -646,10 +646,10 @@ TEST_F(JokerStatesTest, TheJokerWaitsTakeTheParticipantsAnswersAsTheMatchWaitDoe
         ExpectAssertion([&] { SendNewEvent(WOPPLE_CELLCLICK, logic.get(), logic->GetBoardView(1), payload); },
                         "partLogic->GetStateName() == \"" + name + "\"");
         logic->GetParticipantLogic()->SetState(name);
-        // A click on a cell that cannot take the joker: a bonk, nothing else.
+        // Clicks on cells that cannot take the joker, as their views say: a bonk, nothing else.
         const std::size_t before = LogText().size();
         Signal(name, "cell clicked", CellData(1, 1, 1, false));
-        Signal(name, "cell clicked", CellData(1, 5, 1));
+        Signal(name, "cell clicked", CellData(1, 5, 1, false));
         EXPECT_EQ(gametest::CountLines("Game sound: C_bonk.ogg", before), 2);
         EXPECT_EQ(logic->GetStateName(), name);
     }

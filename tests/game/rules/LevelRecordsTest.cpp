@@ -128,11 +128,9 @@ TEST_F(LevelRecordsTest, TheClassicTopTenCheck)
     // Scores past 32 bits compare whole.
     EXPECT_EQ(ProcessEndGame::TopScoreHeading(std::int64_t{1} << 40), "High Score");
 
-    // The dialog says what was gained and the score that gained it.
-    EXPECT_EQ(ProcessEndGame::TopScoreText("Top Ten Score", 3001),
-              "You've gained a score in the top ten for classic mode!\n\nScored 3,001!");
-    EXPECT_EQ(ProcessEndGame::TopScoreText("High Score", 5000000000LL),
-              "You've gained the top score for classic mode!\n\nScored 5,000,000,000!");
+    // The dialog says what was gained, and only that.
+    EXPECT_EQ(ProcessEndGame::TopScoreText("Top Ten Score"), "You've gained a score in the top ten for classic mode!");
+    EXPECT_EQ(ProcessEndGame::TopScoreText("High Score"), "You've gained the top score for classic mode!");
 }
 
 } // namespace

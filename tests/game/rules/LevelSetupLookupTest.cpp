@@ -1,6 +1,6 @@
 // Boards and cells looked up by numbers from event tables and scripts, on
-// real boards: every index is checked, and a click is taken only for a cell
-// that is still open when it arrives.
+// real boards: every index is checked, and a click is taken when it says its
+// cell was selectable.
 
 #include "../views/BoardTestSupport.h"
 #include "game/rules/WoppleCellLookup.h"
@@ -91,34 +91,17 @@ TEST_F(LevelSetupLookupTest, CellEventTablesMustNameAWholeCell)
     }
 }
 
-TEST_F(LevelSetupLookupTest, AClickIsTakenOnlyForACellStillOpen)
+TEST_F(LevelSetupLookupTest, AClickIsTakenWhenItSaysItsCellIsSelectable)
 {
     WoppleBoardViews boards = MakeBoards();
-    std::vector<std::string> asked;
-    bool open = true;
-    auto isAvailable = [&](int b, int c, int r) {
-        asked.push_back(std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(r));
-        return open;
-    };
-    // Resolved indexes reach the availability test.
-    EXPECT_EQ(AcceptClickedCell(boards, Eval("WoppleCellView_BuildCellClickEventData(1, -1, -2, true)"), isAvailable),
+    // Resolved indexes name the cell.
+    EXPECT_EQ(AcceptClickedCell(boards, Eval("WoppleCellView_BuildCellClickEventData(1, -1, -2, true)")),
               boards[1]->GetCellView(5, 4));
-    EXPECT_EQ(asked, std::vector<std::string>{"1,5,4"});
-    // The cell closed after the click was posted: the click is not taken.
-    open = false;
-    EXPECT_EQ(AcceptClickedCell(boards, Eval("WoppleCellView_BuildCellClickEventData(1, 2, 2, true)"), isAvailable),
-              nullptr);
-    // Not selectable, or not saying so: no cell, and nothing asked.
-    open = true;
-    asked.clear();
-    EXPECT_EQ(AcceptClickedCell(boards, Eval("WoppleCellView_BuildCellClickEventData(1, 2, 2, false)"), isAvailable),
-              nullptr);
-    EXPECT_EQ(AcceptClickedCell(boards, Eval("{ cellPosition = { boardIndex = 1, column = 2, row = 2 } }"),
-                                isAvailable),
-              nullptr);
-    EXPECT_EQ(AcceptClickedCell(boards, Eval("WoppleCellView_BuildCellClickEventData(1, 9, 2, true)"), isAvailable),
-              nullptr);
-    EXPECT_TRUE(asked.empty());
+    // Not selectable, not saying so, or outside the board: no cell.
+    for (const char* click : {"WoppleCellView_BuildCellClickEventData(1, 2, 2, false)",
+                              "{ cellPosition = { boardIndex = 1, column = 2, row = 2 } }",
+                              "WoppleCellView_BuildCellClickEventData(1, 9, 2, true)"})
+        EXPECT_EQ(AcceptClickedCell(boards, Eval(click)), nullptr) << click;
 }
 
 } // namespace

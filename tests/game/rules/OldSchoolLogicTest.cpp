@@ -659,6 +659,20 @@ TEST_F(OldSchoolTest, AFullCardPaysItsBonusShowsItsEffectAndTheResultsFollowThre
     EXPECT_EQ(StateLines(from), (std::vector<std::string>{"ProcessFullBoards", "EndGameTransition", "ProcessEndGame"}));
 }
 
+TEST_F(OldSchoolTest, AFullCardCountsItsEffectAsRunningFromTheStartAndWaitsForItsEnd)
+{
+    // A round always has its root actor; a stopped logic has none, so the
+    // effect cannot start there, and the state still waits for it.
+    ReachWaitingForGameStart();
+    logic->SetCurrentParticipant(0);
+    logic->Stop();
+    ASSERT_EQ(logic->GetRootActor(), nullptr);
+    logic->SetState("ProcessFullBoards");
+    ASSERT_EQ(logic->GetStateName(), "ProcessFullBoards");
+    Passes(3000 / 32);
+    EXPECT_EQ(logic->GetStateName(), "ProcessFullBoards");
+}
+
 TEST_F(OldSchoolTest, ABonusTimerStillRunningAtTheEndEarnsTheSpeedAwardAndHoldsTheEndingMusicBack)
 {
     const struct

@@ -43,7 +43,10 @@ namespace {
 class TurnLogic : public WoppleClassicGameLogic
 {
 public:
-    WoppleParticipantLogic* CreateParticipantLogic(int) override { return new StandInParticipant; }
+    WoppleParticipantLogic* CreateParticipantLogic(int index) override
+    {
+        return humanParticipant ? WoppleClassicGameLogic::CreateParticipantLogic(index) : new StandInParticipant;
+    }
     bool IsLevelGoalMet() override { return goalMet; }
     bool IsScoringIdle() const override
     {
@@ -65,6 +68,8 @@ public:
     std::optional<bool> scoringIdle = true;
     // The reels' coins, free spins, devils and the like do nothing.
     bool plainReels = false;
+    // The person's own participant, answering the cells' clicks, in place of the stand-in.
+    bool humanParticipant = false;
 };
 
 const char* const kLayout =
@@ -104,6 +109,7 @@ protected:
         screen->MarkTipShown("ClassicGame", "levelIntroDialog");
         logic = std::make_unique<TurnLogic>();
         logic->plainReels = plainReels;
+        logic->humanParticipant = humanParticipant;
         logic->SetTargetScreen(screen);
         screen->logic = logic.get();
         logic->ApplyProperties(Eval(level));
@@ -192,6 +198,7 @@ protected:
     }
 
     bool plainReels = false;
+    bool humanParticipant = false;
 };
 
 // ---------------------------------------------------------------- the price and the rule
@@ -559,11 +566,10 @@ TEST_F(OldSchoolTurnTest, AClickedCellIsMatchedOnlyWhenItsReelServesIt)
         EXPECT_EQ(board->GetCellView(3, r)->GetCellType(), "SelectableAndClickableNumber");
     }
 
-    // A cell that says it is selectable but is not, and one that says it is not: a bonk.
+    // A cell that is not selectable: a bonk.
     const std::size_t from = LogText().size();
-    ClickCell(1, 1, 1, true);
     ClickCell(1, 3, 1, false);
-    EXPECT_EQ(CountLines("Game sound: C_bonk.ogg", from), 2);
+    EXPECT_EQ(CountLines("Game sound: C_bonk.ogg", from), 1);
     EXPECT_EQ(logic->GetStateName(), "WaitForMatch");
     EXPECT_EQ(logic->GetScore(0), 0);
 
@@ -590,6 +596,42 @@ TEST_F(OldSchoolTurnTest, AClickedCellIsMatchedOnlyWhenItsReelServesIt)
     // Without a scoring logic there is nothing to wait for: on to the next spin.
     EXPECT_EQ(logic->GetSpinCount(), 3);
     EXPECT_EQ(logic->GetStateName(), "WaitForSpin");
+}
+
+TEST_F(OldSchoolTurnTest, AClickIsTakenAsItsCellShowedItWhenClicked)
+{
+    StartRound();
+    WoppleBoardView* board = logic->GetBoardView(1);
+    LandReelsAndWaitForMatch(
+        {board->GetCellView(1, 2)->number, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin});
+    ASSERT_EQ(board->GetCellView(1, 1)->GetCellType(), "ClickableNumber");
+    // The cell view makes the click's table from the cell as it was clicked;
+    // the rules take its word.
+    ClickCell(1, 1, 1, true);
+    EXPECT_EQ(logic->GetStateName(), "ProcessMatch");
+    EXPECT_EQ(logic->GetChosenCell(), board->GetCellView(1, 1));
+}
+
+TEST_F(OldSchoolTurnTest, ClicksPilingUpOnAColumnMatchOnlyItsFirstCell)
+{
+    humanParticipant = true;
+    StartRound();
+    WoppleBoardView* board = logic->GetBoardView(1);
+    // A joker on reel 1 offers every cell of column 1, once.
+    LandReelsAndWaitForMatch({-WheelTypeJoker, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin, -WheelTypeCoin});
+    ASSERT_EQ(logic->GetStateName(), "WaitForMatch");
+    WoppleCellView* first = board->GetCellView(1, 1);
+    WoppleCellView* second = board->GetCellView(1, 2);
+    ASSERT_EQ(second->GetCellType(), "SelectableAndClickableNumber");
+    // A double click on one cell and a click on the next, all before the first is taken.
+    for (WoppleCellView* cell : {first, first, second}) {
+        cell->GetCellButton()->ManuallyPressButton();
+        cell->GetCellButton()->ManuallyReleaseButton();
+    }
+    Passes(5);
+    EXPECT_EQ(first->GetCellType(), "Selected");
+    EXPECT_EQ(second->GetCellType(), "ClickableNumber");
+    EXPECT_EQ(logic->GetScore(0), 200);
 }
 
 TEST_F(OldSchoolTurnTest, ACellsCoinSecretOrMultiplierShowsOnItAndCountsIntoTheMatch)

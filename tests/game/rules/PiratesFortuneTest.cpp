@@ -149,6 +149,22 @@ protected:
         return {r.x + 30, r.y + 100};
     }
 
+    // A duel at spin 18 whose game logic asks the pirate to buy or cash out,
+    // writing his answers down; his decision script may be replaced first.
+    void AskThePirateToBuyOrCashOut(std::vector<std::string>& answers, const std::string& decision = "")
+    {
+        StartDuel();
+        Park();
+        if (!decision.empty())
+            Lua(decision);
+        logic->SetCurrentParticipant(Duel::kPirate);
+        logic->SetSpinCount(18);
+        logic->AddState(new Asking("PromptForBuy", logic->GetParticipantLogic(Duel::kPirate),
+                                   &WoppleParticipantLogic::PromptForBuyWithCashOut, answers),
+                        true);
+        logic->SetState("PromptForBuy");
+    }
+
     Button* FindButton(const std::string& name) const
     {
         Actor* found = logic->GetRootActor()->FindChild(name, true);
@@ -413,15 +429,8 @@ TEST_F(PiratesFortuneTest, ThePirateDecidesOnAFreeSpinWonThroughHisScriptEitherW
 
 TEST_F(PiratesFortuneTest, ThePiratesBuyAndCashOutButtonsIgnoreThePersonAndHeNeverCashesOut)
 {
-    StartDuel();
-    Park();
     std::vector<std::string> answers;
-    logic->SetCurrentParticipant(Duel::kPirate);
-    logic->SetSpinCount(18);
-    logic->AddState(new Asking("PromptForBuy", logic->GetParticipantLogic(Duel::kPirate),
-                               &WoppleParticipantLogic::PromptForBuyWithCashOut, answers),
-                    true);
-    logic->SetState("PromptForBuy");
+    AskThePirateToBuyOrCashOut(answers);
     Passes(3);
     Button* cashOut = FindButton("cashOutButton");
     Button* buy = FindButton("buyButton");
@@ -435,6 +444,20 @@ TEST_F(PiratesFortuneTest, ThePiratesBuyAndCashOutButtonsIgnoreThePersonAndHeNev
     EXPECT_TRUE(answers.empty());
     PassUntil([&answers] { return !answers.empty(); }, 30);
     EXPECT_EQ(answers, std::vector<std::string>{"PromptForBuy/buy spin"});
+}
+
+TEST_F(PiratesFortuneTest, HisBuyOrCashOutDecisionIsHandedTheLogicAndTheQuestionsTwoButtonsOnly)
+{
+    std::vector<std::string> answers;
+    AskThePirateToBuyOrCashOut(answers, "Scripts.AI_DecideOnBuyOrCashOut = function(...) _decision = "
+                                        "{ n = select('#', ...), ... } end");
+    PassUntil([this] { return Eval("_decision").IsTable(); }, 30);
+    // The root actor that runs it, the game logic, the buy and the cash-out buttons.
+    EXPECT_EQ(Eval("_decision.n").GetInteger(), 4);
+    EXPECT_EQ(Object::FromLuaObject(Eval("_decision[1]")), logic->GetRootActor());
+    EXPECT_EQ(Object::FromLuaObject(Eval("_decision[2]")), static_cast<Object*>(logic.get()));
+    EXPECT_EQ(Object::FromLuaObject(Eval("_decision[3]")), FindButton("buyButton"));
+    EXPECT_EQ(Object::FromLuaObject(Eval("_decision[4]")), FindButton("cashOutButton"));
 }
 
 TEST_F(PiratesFortuneTest, ThePirateSaysYarThriceThenLosesPatienceAndANewLevelCountsAgain)

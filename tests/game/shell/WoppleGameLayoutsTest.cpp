@@ -36,12 +36,13 @@ namespace {
 struct Mode
 {
     const char* name;
+    // The quest level's table it is played as; none for Classic, which is started as such.
     const char* level;
 };
 
 // Each mode's round on the tour's own level number.
 const Mode kModes[] = {
-    {"Classic", "{ class = 'WoppleClassicGameLogic', mapName = 'Lily Pond' }"},
+    {"Classic", nullptr},
     {"Two Board", "{ class = 'WoppleTwoBoardGameLogic', mapName = 'Lily Pond', numberOfWopplesRequired = 15, "
                   "numberOfSuperWopplesRequired = 1 }"},
     {"Three Board", "{ class = 'WoppleThreeBoardGameLogic', mapName = 'Lily Pond', numberOfWopplesRequired = 25, "
@@ -92,9 +93,13 @@ protected:
     // with its score lists), whose own table comes back as the round is left.
     WoppleOldSchoolBaseLogic* StartMode(const Mode& mode)
     {
-        Eval(std::string("true; Players[1].Options['game.mode'] = 'Vevev'; ShippedLevel = WoppleQuestLevels[10]; "
-                         "WoppleQuestLevels[10] = ") +
-             mode.level + "; Debug_StartQuestGame(10)");
+        if (!mode.level)
+            Eval("true; ShippedLevel = WoppleQuestLevels[10]; "
+                 "Players[1].Options['ClassicGame.levelIntroDialog.shown'] = true; Debug_StartClassicGame()");
+        else
+            Eval(std::string("true; Players[1].Options['game.mode'] = 'Vevev'; ShippedLevel = WoppleQuestLevels[10]; "
+                             "WoppleQuestLevels[10] = ") +
+                 mode.level + "; Debug_StartQuestGame(10)");
         Passes(3);
         return CurrentRound();
     }

@@ -4,7 +4,6 @@
 // selection.
 
 #include "GameTestSupport.h"
-#include "engine/core/DataFile.h"
 #include "engine/core/VelkLuaState.h"
 #include "engine/runtime/Image.h"
 #include "engine/ui/Button.h"
@@ -16,6 +15,7 @@
 #include "game/shell/WoppleMapScreen.h"
 #include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScoreRecords.h"
+#include "support/ScopedWriteFault.h"
 
 #include <boost/format.hpp>
 
@@ -453,11 +453,8 @@ TEST_F(WoppleMapScreenTest, SavesThatFailOnTheMapAreWarningsThePlayerIsToldOnceA
     Complete(1, 5);
     Arrive();
     const std::string cards = Eval("Paths.PlayerData").GetString();
-    struct ClearFault
-    {
-        ~ClearFault() { SetWriteFault("", 0); }
-    } clearFault;
-    SetWriteFault(cards, EROFS);
+    ScopedWriteFault fault(app->GetLuaState());
+    fault.Set(cards, EROFS);
     const std::size_t from = LogText().size();
 
     Key(SDLK_DOWN);
@@ -501,11 +498,8 @@ TEST_F(WoppleMapScreenTest, SavesThatFailOnTheMapAreWarningsThePlayerIsToldOnceA
 TEST_F(WoppleMapScreenTest, TheNoticeOfAFailedSaveWaitsForTheDialogInFrontAndLeavesItsFlowAlone)
 {
     const std::string cards = Eval("Paths.PlayerData").GetString();
-    struct ClearFault
-    {
-        ~ClearFault() { SetWriteFault("", 0); }
-    } clearFault;
-    SetWriteFault(cards, ENOSPC);
+    ScopedWriteFault fault(app->GetLuaState());
+    fault.Set(cards, ENOSPC);
     // The introduction is saved as seen as it opens: that save fails behind it.
     Arrive(false);
     EXPECT_EQ(map->GetStateName(), "MapIntroDialog");

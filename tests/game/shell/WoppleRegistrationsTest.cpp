@@ -2,7 +2,11 @@
 // under its parent with what its hook declares, and its script functions.
 
 #include "support/CoreFixture.h"
-#include "support/RegistrationTable.h"
+#include "support/EngineRegistrationTable.h"
+
+#include <map>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -85,6 +89,22 @@ const RegisteredClassRow kGameClasses[] = {
     {"WoppleWheelProgressOverlay", "Actor", {}, {}},
 };
 
+// What some hooks declare beside the table: what the game's own scripts, its
+// views' owners and the tools call on those objects.
+const std::map<std::string, std::set<std::string>> kDeclaredBeside = {
+    {"CocoDropButton", {"Present", "Pullup"}},
+    {"WoppleBoardView", {"SetWoppleVision"}},
+    {"WoppleBonusTimer", {"bonusValue", "hasAppeared", "hasExpired", "level"}},
+    {"WoppleCharacter",
+     {"Say", "SayWithOneButton", "SayWithThreeButtons", "SayWithCloseButton", "CloseBubble", "bubbleStyle"}},
+    {"WopplePowerupView", {"AddPowerup", "UpdatePowerup", "RemovePowerup", "HasPowerup", "GetItem", "SetMultiplier"}},
+    {"WoppleWheelView",
+     {"BuildStrip", "SetNumberOfTypedSquares", "SetResult", "GetWheelNumber", "GetWheelType", "GetWheelTypeName",
+      "ShowHilite", "HideHilite", "multiplier"}},
+    {"WoppleWheelSetView", {"GetWheelView", "StartSpin"}},
+    {"WoppleWheelProgressOverlay", {"SetNumPieces", "FillPiece", "IgnorePiece"}},
+};
+
 const char* const kGameScriptFunctions[] = {
     "WoppleCellView_BuildCellClickEventData",
     "PrintPlayerStats",
@@ -94,12 +114,28 @@ const char* const kGameScriptFunctions[] = {
 
 } // namespace
 
-TEST_F(WoppleRegistrationsTest, EveryGameClassAndScriptFunctionIsRegisteredAsListed)
+TEST_F(WoppleRegistrationsTest, EveryGameClassAndScriptFunctionIsRegisteredAsListedAndNothingElse)
 {
-    for (const RegisteredClassRow& row : kGameClasses)
-        ExpectRegisteredAsListed(row);
+    using namespace enginetables;
+    for (const RegisteredClassRow& row : kGameClasses) {
+        const auto beside = kDeclaredBeside.find(row.name);
+        ExpectRegisteredAsListed(row, beside == kDeclaredBeside.end() ? std::set<std::string>{} : beside->second);
+    }
+    std::set<std::string> classes = NamesOfRows(kEngineClasses);
+    for (const std::string& name : NamesOfRows(kGameClasses))
+        EXPECT_TRUE(classes.insert(name).second) << name << " is the engine's";
+    EXPECT_EQ(RegisteredClassNames(), classes);
+
+    std::set<std::string> functions(std::begin(kEngineScriptFunctions), std::end(kEngineScriptFunctions));
+    functions.insert(std::begin(kEngineScriptFunctionsBeside), std::end(kEngineScriptFunctionsBeside));
+    functions.insert(std::begin(kGameScriptFunctions), std::end(kGameScriptFunctions));
+    EXPECT_EQ(RegisteredScriptFunctionNames(), functions);
     for (const char* name : kGameScriptFunctions)
         EXPECT_TRUE(state.GetGlobal(name).IsFunction()) << name;
+    // The tools' own functions (the tour's dialogs, the automated player) are
+    // not a player's.
+    for (const std::string& name : ToolFunctionNames())
+        EXPECT_TRUE(state.GetGlobal(name.c_str()).IsNil()) << name;
 
     // A subclass sees what its ancestors declare.
     Class* sevenBySeven = ClassManager::GetInstance()->GetClass("WoppleSevenBySevenLogic");

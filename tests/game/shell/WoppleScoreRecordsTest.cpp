@@ -2,8 +2,8 @@
 // the ten best kept, the player lists of an empty slot, and the score rows.
 
 #include "ProgressFixture.h"
-#include "engine/ui/GameRecordRow.h"
 #include "engine/ui/Label.h"
+#include "game/shell/GameRecordRow.h"
 
 #include <gmock/gmock.h>
 

@@ -4,6 +4,7 @@
 
 #include "CharacterTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CommonDialogs.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/SpeechBubble.h"
 #include "game/views/WoppleCharacter.h"
@@ -176,7 +177,7 @@ TEST_F(CharacterTest, RepliesBehindAnOpenDialogTakeNoClickAndNoKey)
     girl->SayWithButtons("Use your free spin now?", "Now", "useNowButton", 'w', "Later", "laterButton", 'l', &rules,
                          0, "White");
     Pass();
-    Lua("_dialog = StartCommonDialog('AreYouSureQuit')");
+    screen->StartDialog(app->GetCommonDialogs()->CreateAreYouSureQuitDialog(), true);
     Passes(30);
     ASSERT_TRUE(screen->HasDialogs());
     ClickOn(*BubbleButton("laterButton"));

@@ -1,4 +1,4 @@
-#include "engine/ui/GameRecordRow.h"
+#include "game/shell/GameRecordRow.h"
 
 VELK_REGISTER_CLASS(GameRecordRow, "Actor", nullptr, InstantiateObjectOfClass<GameRecordRow>);
 
