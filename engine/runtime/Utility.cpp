@@ -379,6 +379,14 @@ bool CenterWindow(void* window)
 
 namespace {
 
+// Another program's window (the chooser, a report box) is about to stand over
+// the game: a full-screen window steps aside first, or it would stay behind.
+void BeginModalSystemDialog()
+{
+    if (g_ModalDialogHost)
+        g_ModalDialogHost->PrepareForModalSystemDialog();
+}
+
 // The dialog took the focus while it was up. What the window system said of
 // that is taken in while the display still knows a dialog was up: a
 // full-screen game that loses the focus otherwise minimises, and the player
@@ -404,8 +412,7 @@ std::string ShowOpenFileDialog(const std::string& initialFolder)
     request.filterName = "Picture Files (*.jpg,*.bmp,*.png,*.gif)";
     request.patterns = {"*.jpg", "*.bmp", "*.png", "*.gif"};
 
-    if (g_ModalDialogHost)
-        g_ModalDialogHost->PrepareForModalSystemDialog();
+    BeginModalSystemDialog();
     std::string chosen;
     try {
         chosen = ChooseFileToOpen(request);
@@ -464,16 +471,13 @@ void ShowFatalErrorMessage(const std::string& productName, const std::string& wh
 
 void ShowReportMessage(const std::string& report)
 {
-    // Over a full-screen window the box would stand behind it.
-    if (g_ModalDialogHost)
-        g_ModalDialogHost->PrepareForModalSystemDialog();
+    BeginModalSystemDialog();
     try {
         ShowErrorMessageBox("", report, kFatalErrorMessageSeconds * 1000);
     } catch (...) {
         // The report is in the log already.
     }
-    if (g_ModalDialogHost)
-        g_ModalDialogHost->CleanupFromModalSystemDialog();
+    EndModalSystemDialog();
 }
 
 // ---- Start-up log ----

@@ -82,6 +82,26 @@ bool IsMaximized(Display* display, Window window)
 
 bool IsWindowManagerRunning(Display* display);
 
+struct Area
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the window really lies, on the root: under a manager its own
+// position is relative to the manager's frame.
+std::optional<Area> WindowOnRoot(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    Area area;
+    Window child = None;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, attributes.root, 0, 0, &area.x, &area.y, &child))
+        return std::nullopt;
+    area.width = attributes.width;
+    area.height = attributes.height;
+    return area;
+}
+
 } // namespace
 
 WindowHandle GetSDLWindowHandle()
@@ -168,16 +188,16 @@ bool GetWindowPlacement(int& x, int& y, int& width, int& height, int& screenWidt
     X11Window x11;
     if (!x11)
         return false;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x11.display(), x11.window(), &attributes))
+    const std::optional<Area> area = WindowOnRoot(x11.display(), x11.window());
+    if (!area)
         return false;
-    Window child = 0;
-    if (!XTranslateCoordinates(x11.display(), x11.window(), attributes.root, 0, 0, &x, &y, &child))
-        return false;
-    width = attributes.width;
-    height = attributes.height;
-    screenWidth = WidthOfScreen(attributes.screen);
-    screenHeight = HeightOfScreen(attributes.screen);
+    x = area->x;
+    y = area->y;
+    width = area->width;
+    height = area->height;
+    Screen* screen = DefaultScreenOfDisplay(x11.display());
+    screenWidth = WidthOfScreen(screen);
+    screenHeight = HeightOfScreen(screen);
     return true;
 }
 
@@ -323,26 +343,6 @@ bool IsWindowManagerRunning(Display* display)
     TrappedXErrors errors(display);
     const std::optional<Window> itself = NamedWindow(display, *named, check);
     return !errors.Failed() && itself == named;
-}
-
-struct Area
-{
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Where the window really lies, on the root: under a manager its own
-// position is relative to the manager's frame.
-std::optional<Area> WindowOnRoot(Display* display, Window window)
-{
-    XWindowAttributes attributes;
-    Area area;
-    Window child = None;
-    if (!XGetWindowAttributes(display, window, &attributes) ||
-        !XTranslateCoordinates(display, window, attributes.root, 0, 0, &area.x, &area.y, &child))
-        return std::nullopt;
-    area.width = attributes.width;
-    area.height = attributes.height;
-    return area;
 }
 
 // The monitor a full-screen window belongs on, as SDL picks it: the area of

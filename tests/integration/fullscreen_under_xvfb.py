@@ -148,6 +148,13 @@ def stop_window_manager(manager):
         fail("the window openbox named outlives it")
 
 
+# The end of a run: whatever manager is still up goes, without a word.
+def kill_window_manager(manager):
+    if manager:
+        manager.kill()
+        manager.wait()
+
+
 def start_deaf_window_manager(path):
     manager = subprocess.Popen([path], stdout=subprocess.PIPE, text=True)
     if manager.stdout.readline().strip() != "managing":
@@ -307,9 +314,7 @@ def run_one(program_path, hand_path, deaf_path, width, height, accelerated, mana
         print("%s: the whole menu shows and the click lands" % name)
         return True
     finally:
-        if manager:
-            manager.kill()
-            manager.wait()
+        kill_window_manager(manager)
         shutil.rmtree(work, ignore_errors=True)
 
 

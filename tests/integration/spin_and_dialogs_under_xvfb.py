@@ -161,9 +161,7 @@ def run_one(program_path, hand_path, managed):
         program.quit()
         print("%s: played through" % name)
     finally:
-        if manager:
-            manager.kill()
-            manager.wait()
+        fullscreen.kill_window_manager(manager)
         shutil.rmtree(work, ignore_errors=True)
 
 
