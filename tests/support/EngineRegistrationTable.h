@@ -1,8 +1,8 @@
 #pragma once
 
-// What the engine registers for scripts before the program's entry, as its
-// Part's tables list it: every class under its parent, and every global script
-// function. The engine's and the game's registration tests share it.
+// What the engine registers for scripts before the program's entry, as the
+// engine's own lists of them stand: every class under its parent, and every
+// global script function. The engine's and the game's registration tests share it.
 
 #include "support/RegistrationTable.h"
 
@@ -61,8 +61,8 @@ inline const char* const kEngineScriptFunctions[] = {
     "LoopMidi", "StopMidi", "LoadData", "SaveData", "RebuildRatingsList",
 };
 
-// Natives the engine registers beside that table: the named colours' loader,
-// which the colours' own Part registers the same way, and the seams of three
+// Natives the engine registers beside that list: the named colours' loader,
+// which the colours register along with their table, and the seams of three
 // mended faults that the engine's own scripts call.
 inline const char* const kEngineScriptFunctionsBeside[] = {
     "Colors",            // the named colours' loader
