@@ -712,8 +712,10 @@ bool WoppleOldSchoolBaseLogic::PullSpinLeverFor(const EventRecord& event)
         pull = event.button.button == SDL_BUTTON_RIGHT;
         break;
     case SDL_KEYDOWN:
-        // Alt+Space is the window's, and Ctrl or Alt with a key the developer's.
-        pull = event.key.keysym.sym == SDLK_SPACE && !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META));
+        // Alt+Space is the window's, and Ctrl or Alt with a key the developer's;
+        // AltGr (KMOD_MODE) is an Alt too, or it would pull where Alt does not.
+        pull = event.key.keysym.sym == SDLK_SPACE &&
+               !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_META | KMOD_MODE));
         break;
     case VELK_BUTTONPRESS:
         pull = m_SpinButton && event.user.data1 == static_cast<void*>(m_SpinButton);

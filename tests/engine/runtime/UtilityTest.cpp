@@ -614,6 +614,31 @@ TEST_F(UtilityDialogTest, AReportIsShownWithoutATitleWhileTheWindowStepsAside)
     EXPECT_EQ(calls, (std::vector<std::string>{"prepare before", "cleanup after"}));
 }
 
+// The limit is minutes, for an unattended run: a box the player reads for a
+// moment is not ended under them. The stand-in lingers a fraction of a second,
+// several times a limit of 120 ms, then says it closed by itself.
+TEST_F(UtilityDialogTest, AReportOrFatalErrorBoxIsNotEndedWhileThePlayerReadsIt)
+{
+    const std::string closed = temp / "closed by itself";
+    WriteTextFile(Bin() + "/zenity", "#!/bin/sh\n/bin/sleep 0.4\n: > '" + closed + "'\n");
+    chmod((Bin() + "/zenity").c_str(), 0755);
+    SetLogFilePath("/logs/VelkEngine.log");
+    const struct
+    {
+        const char* box;
+        void (*show)();
+    } cases[] = {
+        {"the report box", [] { ShowReportMessage("the report"); }},
+        {"the fatal error's message", [] { ShowFatalErrorMessage("Wopple Vevev", "it broke"); }},
+    };
+    for (const auto& c : cases) {
+        std::remove(closed.c_str());
+        c.show();
+        EXPECT_TRUE(FileExists(closed)) << c.box << " was ended before its player closed it";
+    }
+    SetLogFilePath("");
+}
+
 TEST(UtilityDesktopTest, ADisplayIsAtHandWithAnXOrWaylandDisplayAndNoHeadlessDriver)
 {
     const struct

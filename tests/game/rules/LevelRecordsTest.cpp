@@ -76,18 +76,31 @@ TEST_F(LevelRecordsTest, RecordsMergeSoThatNothingWonIsLost)
     EXPECT_NE(text.str().find("SecondsTaken"), std::string::npos);
 }
 
-TEST_F(LevelRecordsTest, TheFirstCompletionMovesTheCurrentLevelOnOnlyInsideTheStandardLevels)
+TEST_F(LevelRecordsTest, TheFirstCompletionMovesTheCurrentLevelOnToTheNextOpenLevel)
 {
     struct Case
     {
         int level;
         int expected;
     };
-    for (const Case& c : {Case{4, 5}, Case{5, 6}, Case{50, 0}, Case{60, 0}}) {
+    // 50 stops short of the bonus levels, 58 of the locked 59, and 60 is the last.
+    for (const Case& c : {Case{4, 5}, Case{5, 6}, Case{50, 0}, Case{58, 0}, Case{60, 0}}) {
         ann->GetGameModeTable("Vevev").SetNil("currentLevel");
         Record(true, c.level, 1000, false, 0, 30, false);
         EXPECT_EQ(CurrentLevel(), c.expected) << "level " << c.level;
     }
+
+    // The secrets of island ten's levels open bonus level 60, the last of the
+    // list: completing 59 then moves the card on to it.
+    for (int level = 46; level <= 50; ++level)
+        Record(false, level, 1000, true, 0, 30, false);
+    ann->GetGameModeTable("Vevev").SetNil("currentLevel");
+    Record(true, 59, 1000, false, 0, 30, false);
+    EXPECT_EQ(CurrentLevel(), 60);
+    std::ifstream card(root / "data" / "Wopple Vevev Documents" / "Player Cards" / "Player1.card");
+    std::stringstream text;
+    text << card.rdbuf();
+    EXPECT_NE(text.str().find("currentLevel = 60"), std::string::npos);
     // A second completion changes nothing, nor does a failed try.
     ann->GetGameModeTable("Vevev").SetInteger("currentLevel", 2);
     Record(true, 4, 1000, false, 0, 30, false);

@@ -252,7 +252,8 @@ TEST_F(ParticipantTest, TheLeverAndTheRightButtonStartTheSpin)
     EXPECT_FALSE(lever->IsFlashingEnabled());
 
     // The right button anywhere, a bare Space and the Spin button pull the
-    // lever as well; the left button does not, nor Space with Ctrl or Alt.
+    // lever as well; the left button does not, nor Space with Ctrl, Alt (either
+    // one, AltGr as SDL or as X reports it, with Shift too) or Meta.
     auto mouse = [](int button) {
         return [button] { ASSERT_TRUE(PushMouseButton(SDL_MOUSEBUTTONDOWN, button, 20, 580)); };
     };
@@ -268,6 +269,11 @@ TEST_F(ParticipantTest, TheLeverAndTheRightButtonStartTheSpin)
         {"left button", mouse(SDL_BUTTON_LEFT), false},
         {"Ctrl+Space", space(KMOD_LCTRL), false},
         {"Alt+Space, the window's", space(KMOD_LALT), false},
+        // With Shift the window's Alt+Space lets it by, and the logic must refuse it.
+        {"Alt+Shift+Space", space(KMOD_LALT | KMOD_LSHIFT), false},
+        {"right Alt+Space", space(KMOD_RALT), false},
+        {"AltGr+Space", space(KMOD_MODE), false},
+        {"Meta+Space", space(KMOD_LMETA), false},
         {"right button", mouse(SDL_BUTTON_RIGHT), true},
         {"Space", space(KMOD_NONE), true},
         {"Space with Shift and NumLock", space(KMOD_LSHIFT | KMOD_NUM), true},

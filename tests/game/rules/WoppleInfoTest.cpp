@@ -124,6 +124,35 @@ TEST_F(WoppleInfoTest, LinesThroughACellComeInTheirOrder)
     }
 }
 
+// Each corner-to-corner line on both board sizes: with any one of its cells
+// open it is no line, from wherever on it the check starts; all marked, it is.
+TEST_F(WoppleInfoTest, ADiagonalIsCompleteOnlyWithEveryOneOfItsCellsMarked)
+{
+    int index = 1;
+    for (const char* resource : {"WoppleMultiBoardResourceSet", "WoppleSevenBySevenBoardResourceSet"}) {
+        WoppleBoardView* board = MakeBoard(resource, 0, 0, index++);
+        ASSERT_NE(board, nullptr);
+        const int n = board->GetNumColumns();
+        ASSERT_EQ(board->GetNumRows(), n) << resource;
+        // Kind 3 falls from the top-left corner, kind 4 rises from the bottom-left one.
+        for (int kind : {3, 4}) {
+            const auto columnAt = [&](int row) { return kind == 3 ? row : n - row + 1; };
+            for (int open = 0; open <= n; ++open) {
+                for (int c = 1; c <= n; ++c)
+                    for (int r = 1; r <= n; ++r)
+                        board->GetCellView(c, r)->isSelected = c == columnAt(r) && r != open;
+                const std::vector<int> expected = open == 0 ? std::vector<int>{kind} : std::vector<int>{};
+                for (int from = 1; from <= n; ++from) {
+                    WoppleLineList lines;
+                    WoppleInfo::GetCompletedLinesThroughCell(*board->GetCellView(columnAt(from), from), lines, false);
+                    EXPECT_EQ(Kinds(lines), expected) << resource << " kind " << kind << ", open row " << open
+                                                      << ", from row " << from;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(WoppleInfoTest, ACellRunHoldsEveryCellOfItsLineOnce)
 {
     const struct
