@@ -175,6 +175,17 @@ std::vector<ClassRegistration::Entry>& ClassRegistration::GetList()
     return list;
 }
 
+ToolClassHookRegistration::ToolClassHookRegistration(const char* className, Class::Hook hook)
+{
+    GetList().push_back({className, hook});
+}
+
+std::vector<ToolClassHookRegistration::Entry>& ToolClassHookRegistration::GetList()
+{
+    static std::vector<Entry> list;
+    return list;
+}
+
 // ---------------------------------------------------------------- ClassManager
 
 namespace {
@@ -277,6 +288,16 @@ void ClassManager::InitializeClasses()
     for (Class* c : m_Classes)
         if (!c->GetParent())
             runHooks(c);
+}
+
+void ClassManager::InitializeToolHooks()
+{
+    // A name registered twice is an assertion: the hooks run once per registry.
+    if (m_ToolHooksRun)
+        return;
+    m_ToolHooksRun = true;
+    for (const ToolClassHookRegistration::Entry& entry : ToolClassHookRegistration::GetList())
+        entry.hook(GetClass(entry.className, false));
 }
 
 Class* ClassManager::FindClass(const LuaObject& params)

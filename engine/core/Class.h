@@ -138,6 +138,9 @@ public:
     // Creates the registered classes, links each under its parent and runs the
     // property hooks from the roots down.
     void InitializeClasses();
+    // After InitializeClasses: runs the tools' hooks (ToolClassHookRegistration),
+    // once however often it is called.
+    void InitializeToolHooks();
 
     Class* FindClass(const LuaObject& params);
     Object* InstantiateObject(const LuaObject& params);
@@ -155,6 +158,7 @@ private:
 
     LuaObject m_ClassTable;
     std::vector<Class*> m_Classes;
+    bool m_ToolHooksRun = false;
 };
 
 // Static registration of a class. The class record itself is made when the
@@ -172,6 +176,22 @@ public:
     };
     ClassRegistration(const char* name, const char* parentName, Class::Hook hook, Class::Instantiator instantiator,
                       Class** slot);
+    static std::vector<Entry>& GetList();
+};
+
+// What a class gives only the program's own tools (the picture tour, the soak,
+// the tests that script its objects): a second hook, kept apart so that a
+// player's run never has those names. The application runs it when its
+// environment asks for the tools' functions (VELK_TOOL_FUNCTIONS=1).
+class ToolClassHookRegistration
+{
+public:
+    struct Entry
+    {
+        const char* className;
+        Class::Hook hook;
+    };
+    ToolClassHookRegistration(const char* className, Class::Hook hook);
     static std::vector<Entry>& GetList();
 };
 

@@ -311,6 +311,8 @@ void Application::InitEngine(int argc, const char* const* argv)
 
     TypeConversion::InitializeTypeTables();
     ClassManager::GetInstance()->InitializeClasses();
+    if (ToolFunctionsRequested())
+        ClassManager::GetInstance()->InitializeToolHooks();
     m_LuaState.GetGlobals().SetObject("GlobalApp", GetLuaObject());
 
     SetConfigDefaults();

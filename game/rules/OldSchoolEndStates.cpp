@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/shell/WoppleGameScreen.h"
 #include "game/views/CocoDropButton.h"
+#include "game/views/WoppleBonusTimer.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/Script.h"
 #include "engine/core/Exception.h"
@@ -181,9 +182,8 @@ void EndGameTransition::OnEnterState()
     // A bonus timer still running at the end earns the speed award; its dialogs
     // hold the ending music back until one of them closes.
     int awards = 0;
-    if (Actor* bonusTimer = m_Owner.GetBonusTimer();
-        bonusTimer && bonusTimer->RetrieveBoolProperty("hasAppeared", false) &&
-        !bonusTimer->RetrieveBoolProperty("hasExpired", false)) {
+    if (WoppleBonusTimer* bonusTimer = m_Owner.GetBonusTimerView();
+        bonusTimer && bonusTimer->WasActivated() && !bonusTimer->HasExpired()) {
         PlayerManager* players = PlayerManager::GetInstance();
         if (auto* player = players ? dynamic_cast<WopplePlayer*>(players->GetCurrentPlayer(1)) : nullptr)
             for (const std::string& award : player->RaiseAchievementLevel("didSpeedDemon", 1)) {

@@ -20,6 +20,7 @@
 #include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScreen.h"
 #include "game/views/WoppleBoardView.h"
+#include "game/views/WoppleBonusTimer.h"
 #include "game/views/WoppleCellView.h"
 #include "game/views/WopplePowerupView.h"
 #include "game/views/WoppleWheelProgressOverlay.h"
@@ -229,8 +230,9 @@ void ProcessMatch::OnEnterState()
     std::int64_t bonus = 0;
     if (Actor* bonusTimer = m_Owner.GetBonusTimer()) {
         SendEvent(bonusTimer, WOPPLE_MAKEMATCH, 0, nullptr, nullptr);
-        if (bonusTimer->GetState() && bonusTimer->GetStateName() == "Active")
-            bonus = bonusTimer->RetrieveIntegerProperty("bonusValue", 0);
+        WoppleBonusTimer* sign = m_Owner.GetBonusTimerView();
+        if (sign && sign->GetState() && sign->GetStateName() == "Active")
+            bonus = sign->GetScore();
     }
     const Rect r = cell->GetGlobalRect();
     const int x = r.x + r.w / 2;

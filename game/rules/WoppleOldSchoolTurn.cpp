@@ -201,8 +201,9 @@ void WoppleOldSchoolBaseLogic::StartCountdown()
         return;
     if (m_CountdownRunning)
         StopCountdown();
-    // On the main loop's clock: a stalled pass does not eat the player's seconds.
-    m_CountdownTimer = timers->CreateTimer(this, kCountdownTickMs, 1, TIMER_LIMITED_TO_FRAMERATE, "default");
+    // Real seconds, however fast the machine; one signal at a time, so a stalled
+    // pass owes one tick only and the next second starts from it.
+    m_CountdownTimer = timers->CreateTimer(this, kCountdownTickMs, 1, TIMER_REAL_TIME, "default");
     m_CountdownRunning = true;
 }
 
@@ -251,7 +252,7 @@ bool WoppleOldSchoolBaseLogic::OnTimer(const EventRecord& event)
     if (const char* beep = CountdownBeep(m_CountdownSeconds); *beep)
         PlayGameSound(beep);
     if (TimerManager* timers = TimerManager::GetInstance())
-        timers->RecreateTimer(m_CountdownTimer, this, kCountdownTickMs, 1, TIMER_LIMITED_TO_FRAMERATE, "default");
+        timers->RecreateTimer(m_CountdownTimer, this, kCountdownTickMs, 1, TIMER_REAL_TIME, "default");
     return true;
 }
 

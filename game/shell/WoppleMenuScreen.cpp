@@ -405,12 +405,6 @@ bool WoppleMenuScreen::OnNormalKeyDown(const EventRecord& event)
         MakeCheaterRecord();
         return true;
     }
-    // The arrow buttons' keys want Alt, as every button of the game's template
-    // does; the board pages with the bare arrow keys too.
-    if ((key == SDLK_LEFT || key == SDLK_RIGHT) && (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT)) == 0) {
-        StepList(key == SDLK_RIGHT);
-        return true;
-    }
     if (key == SDLK_SPACE && !IsOnlyCtrlAltPressed(modifiers)) {
         SetGameMode("Vevev");
         StartQuestGameAtLevel(GetCurrentQuestLevel());

@@ -59,11 +59,22 @@ void CocoDropButtonClassHook(Class* c)
     auto flashing = MemberOf(&CocoDropButton::m_FlashingIsEnabled);
     c->RegisterPropertyGetter(CreatePropertyAccessor(TYPE_BOOL, flashing, "flashingIsEnabled"));
     c->RegisterPropertySetter(CreatePropertyAccessor(TYPE_BOOL, flashing, "flashingIsEnabled"));
+}
+
+VELK_REGISTER_CLASS(CocoDropButton, "Button", CocoDropButtonClassHook, InstantiateCocoDropButton);
+
+namespace {
+
+// The rules move the lever themselves; the picture tour shows it presented.
+void CocoDropButtonToolHook(Class* c)
+{
     Method(c, "Present", Script_Present);
     Method(c, "Pullup", Script_Pullup);
 }
 
-VELK_REGISTER_CLASS(CocoDropButton, "Button", CocoDropButtonClassHook, InstantiateCocoDropButton);
+ToolClassHookRegistration s_CocoDropButtonTools("CocoDropButton", CocoDropButtonToolHook);
+
+} // namespace
 
 // ---------------------------------------------------------------- the helper
 

@@ -75,7 +75,6 @@ void WoppleBoardViewClassHook(Class* c)
         {"GetCellView", Script_GetCellView},
         {"GetNumColumns", Script_GetNumColumns},
         {"GetNumRows", Script_GetNumRows},
-        {"SetWoppleVision", Script_SetWoppleVision},
     };
     for (const auto& method : methods) {
         c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(method.name, method.function));
@@ -84,6 +83,19 @@ void WoppleBoardViewClassHook(Class* c)
 }
 
 VELK_REGISTER_CLASS(WoppleBoardView, "Actor", WoppleBoardViewClassHook, InstantiateObjectOfClass<WoppleBoardView>);
+
+namespace {
+
+// The rules switch the vision on the board itself; the picture tour shows it lit.
+void WoppleBoardViewToolHook(Class* c)
+{
+    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter("SetWoppleVision", Script_SetWoppleVision));
+    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter("SetWoppleVision"));
+}
+
+ToolClassHookRegistration s_WoppleBoardViewTools("WoppleBoardView", WoppleBoardViewToolHook);
+
+} // namespace
 
 bool WoppleBoardView::OnEvent(const EventRecord& event)
 {

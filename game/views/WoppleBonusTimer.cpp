@@ -184,25 +184,42 @@ public:
 
 } // namespace WoppleBonusTimerStates
 
+namespace {
+
+void RegisterMember(Class* c, std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name)
+{
+    c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
+    c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
+}
+
+} // namespace
+
 void WoppleBonusTimerClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToAppear), "timeToAppear");
-    member(TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToStartFlashing), "timeToStartFlashing");
-    member(TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToExpire), "timeToExpire");
-    member(TYPE_INT32, MemberOf(&WoppleBonusTimer::flashLength), "flashLength");
-    member(TYPE_LUAOBJECT, MemberOf(&WoppleBonusTimer::scoreTable), "scoreTable");
-    // What the rules read: the bonus on offer, the steps taken, and whether it showed or ran out.
-    member(TYPE_INT32, MemberOf(&WoppleBonusTimer::score), "bonusValue");
-    member(TYPE_INT32, MemberOf(&WoppleBonusTimer::scoreIndex), "level");
-    member(TYPE_BOOL, MemberOf(&WoppleBonusTimer::wasActivated), "hasAppeared");
-    member(TYPE_BOOL, MemberOf(&WoppleBonusTimer::hasExpired), "hasExpired");
+    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToAppear), "timeToAppear");
+    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToStartFlashing), "timeToStartFlashing");
+    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToExpire), "timeToExpire");
+    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::flashLength), "flashLength");
+    RegisterMember(c, TYPE_LUAOBJECT, MemberOf(&WoppleBonusTimer::scoreTable), "scoreTable");
 }
 
 VELK_REGISTER_CLASS(WoppleBonusTimer, "Actor", WoppleBonusTimerClassHook, InstantiateObjectOfClass<WoppleBonusTimer>);
+
+namespace {
+
+// The bonus on offer, the steps taken, and whether it showed or ran out: the
+// rules read the fields; the picture tour waits on the sign through these.
+void WoppleBonusTimerToolHook(Class* c)
+{
+    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::score), "bonusValue");
+    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::scoreIndex), "level");
+    RegisterMember(c, TYPE_BOOL, MemberOf(&WoppleBonusTimer::wasActivated), "hasAppeared");
+    RegisterMember(c, TYPE_BOOL, MemberOf(&WoppleBonusTimer::hasExpired), "hasExpired");
+}
+
+ToolClassHookRegistration s_WoppleBonusTimerTools("WoppleBonusTimer", WoppleBonusTimerToolHook);
+
+} // namespace
 
 WoppleBonusTimer::WoppleBonusTimer()
 {

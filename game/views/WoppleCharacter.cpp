@@ -142,6 +142,12 @@ int Script_CloseBubble(lua_State* L)
     });
 }
 
+void RegisterMethod(Class* c, const char* name, lua_CFunction function)
+{
+    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
+    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
+}
+
 } // namespace
 
 void WoppleCharacterClassHook(Class* c)
@@ -155,24 +161,32 @@ void WoppleCharacterClassHook(Class* c)
     member(TYPE_RECTALIGNMENT, MemberOf(&WoppleCharacter::m_BubbleAlignTo), "bubbleAlignTo");
     member(TYPE_POINT, MemberOf(&WoppleCharacter::m_BubbleAlignmentOffset), "bubbleAlignmentOffset");
     member(TYPE_POINT, MemberOf(&WoppleCharacter::m_BubblePosition), "bubblePosition");
+    // The characters' template picks the narrow bubble.
     member(TYPE_STRING, MemberOf(&WoppleCharacter::m_BubbleStyle), "bubbleStyle");
 
-    auto method = [c](const char* name, lua_CFunction function) {
-        c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-        c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-    };
-    method("Say", Script_Say);
-    method("SayWithButtons", Script_SayWithButtons);
-    method("IsBubbleVisible", Script_IsBubbleVisible);
-    // The scripts ask with one or three replies, or with the close box, and
-    // send a speech away early, as the rules do.
-    method("SayWithOneButton", Script_SayWithOneButton);
-    method("SayWithThreeButtons", Script_SayWithThreeButtons);
-    method("SayWithCloseButton", Script_SayWithCloseButton);
-    method("CloseBubble", Script_CloseBubble);
+    RegisterMethod(c, "SayWithButtons", Script_SayWithButtons);
+    RegisterMethod(c, "IsBubbleVisible", Script_IsBubbleVisible);
+    // The characters' own scripts talk without buttons and send a speech away early.
+    RegisterMethod(c, "Say", Script_Say);
+    RegisterMethod(c, "CloseBubble", Script_CloseBubble);
 }
 
 VELK_REGISTER_CLASS(WoppleCharacter, "Button", WoppleCharacterClassHook, InstantiateObjectOfClass<WoppleCharacter>);
+
+namespace {
+
+// The rules ask with one or three replies, or with the close box, themselves;
+// the picture tour shows those bubbles.
+void WoppleCharacterToolHook(Class* c)
+{
+    RegisterMethod(c, "SayWithOneButton", Script_SayWithOneButton);
+    RegisterMethod(c, "SayWithThreeButtons", Script_SayWithThreeButtons);
+    RegisterMethod(c, "SayWithCloseButton", Script_SayWithCloseButton);
+}
+
+ToolClassHookRegistration s_WoppleCharacterTools("WoppleCharacter", WoppleCharacterToolHook);
+
+} // namespace
 
 WoppleCharacter::WoppleCharacter() : Button("Button.png")
 {

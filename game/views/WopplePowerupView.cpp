@@ -157,7 +157,14 @@ void WopplePowerupViewItemClassHook(Class* c)
     c->RegisterPropertySetter(CreatePropertyAccessor(TYPE_STRING, type, "powerupType"));
 }
 
-void WopplePowerupViewClassHook(Class* c)
+VELK_REGISTER_CLASS(WopplePowerupViewItem, "Button", WopplePowerupViewItemClassHook,
+                    InstantiateObjectOfClass<WopplePowerupViewItem>);
+VELK_REGISTER_CLASS(WopplePowerupView, "Actor", nullptr, InstantiateObjectOfClass<WopplePowerupView>);
+
+namespace {
+
+// The rules fill the bar themselves; the picture tour and the tests script it.
+void WopplePowerupViewToolHook(Class* c)
 {
     RegisterMethod(c, "AddPowerup", Script_AddPowerup);
     RegisterMethod(c, "UpdatePowerup", Script_UpdatePowerup);
@@ -167,10 +174,9 @@ void WopplePowerupViewClassHook(Class* c)
     RegisterMethod(c, "GetItem", Script_GetItem);
 }
 
-VELK_REGISTER_CLASS(WopplePowerupViewItem, "Button", WopplePowerupViewItemClassHook,
-                    InstantiateObjectOfClass<WopplePowerupViewItem>);
-VELK_REGISTER_CLASS(WopplePowerupView, "Actor", WopplePowerupViewClassHook,
-                    InstantiateObjectOfClass<WopplePowerupView>);
+ToolClassHookRegistration s_WopplePowerupViewTools("WopplePowerupView", WopplePowerupViewToolHook);
+
+} // namespace
 
 // ---------------------------------------------------------------- item
 

@@ -55,15 +55,26 @@ void Method(Class* c, const char* name, lua_CFunction function)
 
 } // namespace
 
-void WoppleWheelProgressOverlayClassHook(Class* c)
+// Scripts are given nothing of the overlay: its reel fills it.
+void WoppleWheelProgressOverlayClassHook(Class*) {}
+
+VELK_REGISTER_CLASS(WoppleWheelProgressOverlay, "Actor", WoppleWheelProgressOverlayClassHook,
+                    InstantiateObjectOfClass<WoppleWheelProgressOverlay>);
+
+namespace {
+
+// The tests script the pieces.
+void WoppleWheelProgressOverlayToolHook(Class* c)
 {
     Method(c, "FillPiece", Script_FillPiece);
     Method(c, "IgnorePiece", Script_IgnorePiece);
     Method(c, "SetNumPieces", Script_SetNumPieces);
 }
 
-VELK_REGISTER_CLASS(WoppleWheelProgressOverlay, "Actor", WoppleWheelProgressOverlayClassHook,
-                    InstantiateObjectOfClass<WoppleWheelProgressOverlay>);
+ToolClassHookRegistration s_WoppleWheelProgressOverlayTools("WoppleWheelProgressOverlay",
+                                                            WoppleWheelProgressOverlayToolHook);
+
+} // namespace
 
 WoppleWheelProgressOverlay::WoppleWheelProgressOverlay() = default;
 
@@ -88,7 +99,7 @@ void WoppleWheelProgressOverlay::IgnorePiece(int i)
 
 void WoppleWheelProgressOverlay::SetPiece(int i, int state)
 {
-    // Scripts call this too: a piece that is not there is named and left alone.
+    // The tools' scripts call this too: a piece that is not there is named and left alone.
     if (i < 1 || i > static_cast<int>(m_PieceStates.size())) {
         LogWrite("WARNING: WoppleWheelProgressOverlay: there is no piece %d of %d\n", i,
                  static_cast<int>(m_PieceStates.size()));

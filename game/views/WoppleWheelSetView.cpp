@@ -65,12 +65,24 @@ const int kSevenMultipliers[] = {2, 3, 2, 5, 2, 3, 2};
 void WoppleWheelSetViewClassHook(Class* c)
 {
     Method(c, "GetNumWheels", Script_GetNumWheels);
-    Method(c, "GetWheelView", Script_GetWheelView);
-    Method(c, "StartSpin", Script_StartSpin);
 }
 
 VELK_REGISTER_CLASS(WoppleWheelSetView, "Actor", WoppleWheelSetViewClassHook,
                     InstantiateObjectOfClass<WoppleWheelSetView>);
+
+namespace {
+
+// The rules spin the reels and reach each one themselves; the picture tour
+// and the tests script them.
+void WoppleWheelSetViewToolHook(Class* c)
+{
+    Method(c, "GetWheelView", Script_GetWheelView);
+    Method(c, "StartSpin", Script_StartSpin);
+}
+
+ToolClassHookRegistration s_WoppleWheelSetViewTools("WoppleWheelSetView", WoppleWheelSetViewToolHook);
+
+} // namespace
 
 WoppleWheelSetView::WoppleWheelSetView() = default;
 

@@ -176,12 +176,22 @@ void WoppleWheelViewClassHook(Class* c)
     };
     member(TYPE_POINT, MemberOf(&WoppleWheelView::m_WheelSize), "wheelSize");
     member(TYPE_INT32, MemberOf(&WoppleWheelView::m_BaseNumber), "baseNumber");
-    member(TYPE_INT32, MemberOf(&WoppleWheelView::m_Multiplier), "multiplier");
     c->RegisterPropertyGetter(
         CreatePropertyAccessor(TYPE_INT32, MemberOf(&WoppleWheelView::m_WheelNumber), "wheelNumber"));
     c->RegisterPropertySetter(
         PropertyAccessor::CreateMemberSetter(MemberSetter(&WoppleWheelView::SetWheelNumberProperty), "wheelNumber"));
     Method(c, "IsAJoker", Script_IsAJoker);
+}
+
+VELK_REGISTER_CLASS(WoppleWheelView, "Actor", WoppleWheelViewClassHook, InstantiateObjectOfClass<WoppleWheelView>);
+
+// The rules set the reels up and read them themselves; the picture tour lands
+// them where its pictures want them.
+void WoppleWheelViewToolHook(Class* c)
+{
+    auto multiplier = MemberOf(&WoppleWheelView::m_Multiplier);
+    c->RegisterPropertyGetter(CreatePropertyAccessor(TYPE_INT32, multiplier, "multiplier"));
+    c->RegisterPropertySetter(CreatePropertyAccessor(TYPE_INT32, multiplier, "multiplier"));
     Method(c, "GetWheelType", Script_GetWheelType);
     Method(c, "GetWheelTypeName", Script_GetWheelTypeName);
     Method(c, "GetWheelNumber", Script_GetWheelNumber);
@@ -192,7 +202,9 @@ void WoppleWheelViewClassHook(Class* c)
     Method(c, "HideHilite", Script_HideHilite);
 }
 
-VELK_REGISTER_CLASS(WoppleWheelView, "Actor", WoppleWheelViewClassHook, InstantiateObjectOfClass<WoppleWheelView>);
+namespace {
+ToolClassHookRegistration s_WoppleWheelViewTools("WoppleWheelView", WoppleWheelViewToolHook);
+} // namespace
 
 // ---------------------------------------------------------------- number pictures
 

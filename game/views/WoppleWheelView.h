@@ -169,6 +169,7 @@ public:
 
 private:
     friend void WoppleWheelViewClassHook(Class* c);
+    friend void WoppleWheelViewToolHook(Class* c);
     void SetWheelNumberProperty(const LuaObject& value);
     void ShowStrips(int count);
     void DestroyStrip(const LuaObject& handle);

@@ -165,7 +165,10 @@ TEST_F(ProgramTest, ThePlayersRunHasNoneOfTheToolsConsoleFunctions)
         "for _, name in ipairs{ 'Debug_AutoPlay', 'SaveScreenshot', 'StartHelpDialog', 'StartCommonDialog', "
         "'Debug_StartClassicGame' } do logprint('HAS ' .. name .. ' ' .. type(_G[name]) .. '\\n') end\n"
         "logprint('CLASS ' .. type(Classes.WoppleHelpDialog) .. ' ' .. type(Classes.WoppleClassicGameLogic) .. "
-        "'\\n')\nAppQuit()\n";
+        "'\\n')\n"
+        "local o = CreateObject({ class = 'WoppleWheelProgressOverlay' }) "
+        "logprint('METHOD ' .. type(o.FillPiece) .. '\\n') o:Destroy()\n"
+        "AppQuit()\n";
     // Only the tools' exact request adds them.
     for (const char* value : {"", "0", "yes", "1"}) {
         SCOPED_TRACE(value);
@@ -179,6 +182,8 @@ TEST_F(ProgramTest, ThePlayersRunHasNoneOfTheToolsConsoleFunctions)
         EXPECT_NE(output.find("HAS Debug_StartClassicGame function\n"), std::string::npos) << output;
         // The game's dialogs and the Classic logic are no classes of scripts, whoever asks.
         EXPECT_NE(output.find("CLASS nil nil\n"), std::string::npos) << output;
+        // What the views give only the tools comes with their request too.
+        EXPECT_NE(output.find(std::string("METHOD ") + kind + "\n"), std::string::npos) << output;
         EXPECT_EQ(output.find("The tools' console functions are registered") != std::string::npos, tools);
     }
 }

@@ -13,6 +13,7 @@
 #include "game/shell/WoppleScreen.h"
 #include "game/views/CocoDropButton.h"
 #include "game/views/WoppleBoardView.h"
+#include "game/views/WoppleBonusTimer.h"
 #include "game/views/WoppleCellView.h"
 #include "engine/ui/SpeechBubble.h"
 #include "game/views/WoppleCharacter.h"
@@ -682,7 +683,7 @@ TEST_F(OldSchoolTest, ABonusTimerStillRunningAtTheEndEarnsTheSpeedAwardAndHoldsT
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.appeared) + std::to_string(c.expired));
         DropLogic();
-        DefineLayout("", "  WoppleBonusTimer = { class = 'Actor' },\n");
+        DefineLayout("", "  WoppleBonusTimer = { resource = 'WoppleBonusTimerDefaults' },\n");
         screen->MarkTipShown("ClassicGame", "levelIntroDialog");
         MakeLogic();
         LuaObject on;
@@ -690,13 +691,10 @@ TEST_F(OldSchoolTest, ABonusTimerStillRunningAtTheEndEarnsTheSpeedAwardAndHoldsT
         logic->StoreProperty("enableBonusTimer", on);
         logic->CreateRootActor();
         logic->Start();
-        Actor* timer = logic->GetBonusTimer();
+        WoppleBonusTimer* timer = logic->GetBonusTimerView();
         ASSERT_NE(timer, nullptr);
-        LuaObject flag;
-        flag.AssignBoolean(app->GetLuaState(), c.appeared);
-        timer->StoreProperty("hasAppeared", flag);
-        flag.AssignBoolean(app->GetLuaState(), c.expired);
-        timer->StoreProperty("hasExpired", flag);
+        timer->wasActivated = c.appeared;
+        timer->hasExpired = c.expired;
         logic->SetCurrentParticipant(0);
         const std::size_t from = LogText().size();
         logic->SetState("EndGameTransition");

@@ -506,7 +506,7 @@ TEST_F(OldSchoolTurnTest, TheCountdownBeepsItsLastSixSecondsAndTellsTheParticipa
     EXPECT_FALSE(logic->OnTimer(MakeEventRecord(VELK_TIMER, 0, reinterpret_cast<void*>(std::uintptr_t{timer + 1000}))));
     EXPECT_EQ(logic->GetCountdown(), 3);
 
-    // A second is 32 passes of the main loop.
+    // 40 passes of 32 ms are a little over a second.
     Passes(40);
     EXPECT_EQ(logic->GetCountdown(), 2);
     Passes(40);
@@ -523,6 +523,51 @@ TEST_F(OldSchoolTurnTest, TheCountdownBeepsItsLastSixSecondsAndTellsTheParticipa
     EXPECT_EQ(CountLines("Game sound: beep24.ogg", from), 0);
     Passes(40);
     EXPECT_EQ(logic->GetCountdown(), 0);  // not re-armed
+}
+
+TEST_F(OldSchoolTurnTest, TheCountdownCountsRealSecondsWhateverThePassRateAndAStallCostsOneSecond)
+{
+    StartRound();
+    Park();
+    logic->RequestOfParticipant("WaitForMatch");
+    TimerManager* timers = TimerManager::GetInstance();
+    // A pass every passMs of the clock: the loop's own 32 ms, or a slow machine's more.
+    auto runFor = [this](std::uint32_t ms, std::uint32_t passMs) {
+        const std::uint32_t until = clock.now + ms;
+        while (static_cast<std::int32_t>(until - clock.now) > 0) {
+            if (passMs > 32)
+                clock.now += passMs;
+            Pass();
+        }
+    };
+
+    for (std::uint32_t passMs : {32u, 100u, 250u}) {
+        SCOPED_TRACE("a pass every " + std::to_string(passMs) + " ms");
+        logic->SetCountdown(5);
+        logic->StartCountdown();
+        const std::uint32_t id = logic->GetCountdownTimerID();
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(timers->GetTimer(id).m_Flags & (TIMER_REAL_TIME | TIMER_LIMITED_TO_FRAMERATE), TIMER_REAL_TIME);
+        runFor(500, passMs);
+        for (int left = 4; left >= 0; --left) {
+            runFor(1000, passMs);
+            EXPECT_EQ(logic->GetCountdown(), left);
+        }
+        EXPECT_FALSE(logic->IsCountdownRunning());
+    }
+
+    // A pass held up five seconds owes one tick, and the next second is whole.
+    logic->SetCountdown(5);
+    logic->StartCountdown();
+    runFor(300, 32);
+    clock.now += 5000;
+    Pass();
+    EXPECT_EQ(logic->GetCountdown(), 4);
+    runFor(900, 32);
+    EXPECT_EQ(logic->GetCountdown(), 4);
+    runFor(200, 32);
+    EXPECT_EQ(logic->GetCountdown(), 3);
+    logic->StopCountdown();
 }
 
 TEST_F(OldSchoolTurnTest, ASpinWithNothingToMatchShowsItsWholeTimeNotTheLastTurnsLeftover)

@@ -173,20 +173,30 @@ TEST_F(WoppleMenuScreenTest, TheArrowsPageThroughThePlayedLevelsAndWrapAtBothEnd
     }
 }
 
-TEST_F(WoppleMenuScreenTest, TheArrowKeysPageTheBoardAsTheArrowButtonsDo)
+TEST_F(WoppleMenuScreenTest, AltAndAnArrowPageTheBoardThroughItsButtonsAndABareArrowIsNoKeyOfTheMenu)
 {
     MeetMenuAsNewPlayer();
     ASSERT_FALSE(HasFatalFailure());
     Played(3);
     Played(7);
-    for (int expected : {3, 7, 0}) {
-        Key(SDLK_RIGHT);
+    for (int key : {SDLK_RIGHT, SDLK_LEFT}) {
+        SDL_Event bare{};
+        bare.key.type = SDL_KEYDOWN;
+        bare.key.state = SDL_PRESSED;
+        bare.key.keysym.sym = static_cast<SDLKey>(key);
+        EXPECT_FALSE(menu->OnEvent(bare)) << "bare arrow " << key;
+        Key(key);
         Passes(2);
-        EXPECT_EQ(menu->GetListLevel(), expected) << "right arrow key";
+        EXPECT_EQ(menu->GetListLevel(), 0) << "bare arrow " << key;
     }
-    Key(SDLK_LEFT);
+    for (int expected : {3, 7, 0}) {
+        Key(SDLK_RIGHT, KMOD_LALT);
+        Passes(2);
+        EXPECT_EQ(menu->GetListLevel(), expected) << "Alt+Right";
+    }
+    Key(SDLK_LEFT, KMOD_LALT);
     Passes(2);
-    EXPECT_EQ(menu->GetListLevel(), 7) << "left arrow key";
+    EXPECT_EQ(menu->GetListLevel(), 7) << "Alt+Left";
 }
 
 TEST_F(WoppleMenuScreenTest, TheBoardOpensOnTheLevelLastPlayed)

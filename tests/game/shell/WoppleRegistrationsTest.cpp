@@ -4,6 +4,7 @@
 #include "support/CoreFixture.h"
 #include "support/EngineRegistrationTable.h"
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -89,14 +90,21 @@ const RegisteredClassRow kGameClasses[] = {
     {"WoppleWheelProgressOverlay", "Actor", {}, {}},
 };
 
-// What some hooks declare beside the table: what the game's own scripts, its
-// views' owners and the tools call on those objects.
-const std::map<std::string, std::set<std::string>> kDeclaredBeside = {
+// What hooks declare beside the table for the game's own scripts
+// (scripts/game/WoppleCharacter.lua: the characters' template sets the bubble's
+// style, its Talk says the speech, Scripts.GuyCherubPopIn closes the bubble).
+const std::map<std::string, std::set<std::string>> kForTheGameScripts = {
+    {"WoppleCharacter", {"Say", "CloseBubble", "bubbleStyle"}},
+};
+
+// What only the tools call on those objects (the picture tour, the tests that
+// script the views): declared only when the tools ask for their functions
+// (VELK_TOOL_FUNCTIONS=1).
+const std::map<std::string, std::set<std::string>> kForTheTools = {
     {"CocoDropButton", {"Present", "Pullup"}},
     {"WoppleBoardView", {"SetWoppleVision"}},
     {"WoppleBonusTimer", {"bonusValue", "hasAppeared", "hasExpired", "level"}},
-    {"WoppleCharacter",
-     {"Say", "SayWithOneButton", "SayWithThreeButtons", "SayWithCloseButton", "CloseBubble", "bubbleStyle"}},
+    {"WoppleCharacter", {"SayWithOneButton", "SayWithThreeButtons", "SayWithCloseButton"}},
     {"WopplePowerupView", {"AddPowerup", "UpdatePowerup", "RemovePowerup", "HasPowerup", "GetItem", "SetMultiplier"}},
     {"WoppleWheelView",
      {"BuildStrip", "SetNumberOfTypedSquares", "SetResult", "GetWheelNumber", "GetWheelType", "GetWheelTypeName",
@@ -104,6 +112,12 @@ const std::map<std::string, std::set<std::string>> kDeclaredBeside = {
     {"WoppleWheelSetView", {"GetWheelView", "StartSpin"}},
     {"WoppleWheelProgressOverlay", {"SetNumPieces", "FillPiece", "IgnorePiece"}},
 };
+
+std::set<std::string> Beside(const std::map<std::string, std::set<std::string>>& names, const std::string& name)
+{
+    const auto found = names.find(name);
+    return found == names.end() ? std::set<std::string>{} : found->second;
+}
 
 const char* const kGameScriptFunctions[] = {
     "WoppleCellView_BuildCellClickEventData",
@@ -117,10 +131,8 @@ const char* const kGameScriptFunctions[] = {
 TEST_F(WoppleRegistrationsTest, EveryGameClassAndScriptFunctionIsRegisteredAsListedAndNothingElse)
 {
     using namespace enginetables;
-    for (const RegisteredClassRow& row : kGameClasses) {
-        const auto beside = kDeclaredBeside.find(row.name);
-        ExpectRegisteredAsListed(row, beside == kDeclaredBeside.end() ? std::set<std::string>{} : beside->second);
-    }
+    for (const RegisteredClassRow& row : kGameClasses)
+        ExpectRegisteredAsListed(row, Beside(kForTheGameScripts, row.name));
     std::set<std::string> classes = NamesOfRows(kEngineClasses);
     for (const std::string& name : NamesOfRows(kGameClasses))
         EXPECT_TRUE(classes.insert(name).second) << name << " is the engine's";
@@ -142,6 +154,26 @@ TEST_F(WoppleRegistrationsTest, EveryGameClassAndScriptFunctionIsRegisteredAsLis
     EXPECT_EQ(sevenBySeven->FindPropertyGetter("patternIndex")->name, "patternIndex");
     EXPECT_EQ(sevenBySeven->FindPropertyGetter("timePerTurn")->name, "timePerTurn");
     EXPECT_EQ(sevenBySeven->FindPropertyGetter("GetNameOfGameMode")->kind, PROPERTY_SCRIPT_FUNCTION);
+}
+
+TEST_F(WoppleRegistrationsTest, TheViewsToolNamesAreDeclaredOnlyWhenTheToolsAskForThem)
+{
+    // A player's run has none of them (above); asking twice declares nothing twice.
+    ClassManager::GetInstance()->InitializeToolHooks();
+    ClassManager::GetInstance()->InitializeToolHooks();
+    for (const RegisteredClassRow& row : kGameClasses) {
+        std::set<std::string> beside = Beside(kForTheGameScripts, row.name);
+        const std::set<std::string> tools = Beside(kForTheTools, row.name);
+        beside.insert(tools.begin(), tools.end());
+        ExpectRegisteredAsListed(row, beside);
+        // Methods are capitalised, properties not.
+        const Class* c = ClassManager::GetInstance()->GetClass(row.name);
+        for (const std::string& tool : tools) {
+            const bool method = std::isupper(static_cast<unsigned char>(tool[0])) != 0;
+            EXPECT_EQ(c->FindPropertyGetter(tool)->kind == PROPERTY_SCRIPT_FUNCTION, method) << row.name << "." << tool;
+            EXPECT_EQ(c->FindPropertySetter(tool)->kind == PROPERTY_LOCKED, method) << row.name << "." << tool;
+        }
+    }
 }
 
 TEST_F(WoppleRegistrationsTest, ScriptsNameTheOutputLogicsButOnlyAGameLogicMakesOne)

@@ -56,11 +56,10 @@ TEST_F(BonusTimerTest, QuickMatchesClimbTheScoreTableAndStayOnItsLastEntry)
         EXPECT_EQ(State(), "Active");
         EXPECT_EQ(timer->GetScore(), expected[step]) << "quick match " << step + 2;
         EXPECT_EQ(Shown(), std::to_string(expected[step]));
-        EXPECT_EQ(timer->RetrieveIntegerProperty("bonusValue", 0), expected[step]);
     }
     EXPECT_TRUE(timer->IsVisible());
-    EXPECT_TRUE(timer->RetrieveBoolProperty("hasAppeared", false));
-    EXPECT_EQ(timer->RetrieveIntegerProperty("level", 0), 10);
+    EXPECT_TRUE(timer->WasActivated());
+    EXPECT_EQ(timer->GetScoreIndex(), 10);
 }
 
 TEST_F(BonusTimerTest, TooSlowASecondMatchLetsTheWaitLapse)

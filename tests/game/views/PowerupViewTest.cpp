@@ -234,6 +234,8 @@ TEST_F(PowerupViewTest, ATenthRecordWaitsAndLookUpsOutsideTheBarAreNil)
 
     EXPECT_EQ(bar->GetItem(0), nullptr);
     EXPECT_EQ(bar->GetItem(10), nullptr);
+    // The tools' scripts reach the items.
+    ClassManager::GetInstance()->InitializeToolHooks();
     Global("_bar", *bar);
     EXPECT_TRUE(Eval("_bar:GetItem(10)").IsNil());
     EXPECT_TRUE(Eval("_bar:GetItem(-1)").IsNil());

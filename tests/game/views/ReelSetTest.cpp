@@ -265,6 +265,8 @@ TEST_F(ReelSetTest, OnlyMultipliersWithAFlashFlash)
 
 TEST_F(ReelSetTest, ScriptsGetReelsByNumberAndNilForAnythingElse)
 {
+    // The reels themselves are the tools' to reach.
+    ClassManager::GetInstance()->InitializeToolHooks();
     LuaState lua = app->GetLuaState();
     set->GetLuaObject().Push(lua);
     lua.SetGlobal("wheels");

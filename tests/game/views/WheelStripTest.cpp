@@ -163,6 +163,8 @@ TEST_F(WheelProgressOverlayTest, FillingAFilledPieceDoesNotRedraw)
 
 TEST_F(WheelProgressOverlayTest, ScriptsFillingAPieceThatIsNotThereAreIgnored)
 {
+    // Only the tools' scripts fill pieces.
+    ClassManager::GetInstance()->InitializeToolHooks();
     overlay->SetNumPieces(2);
     LuaState lua = app->GetLuaState();
     overlay->GetLuaObject().Push(lua);
