@@ -7,6 +7,7 @@
 #include <vector>
 
 struct SDL_SysWMmsg;
+struct _XDisplay;
 
 // The main window as the window system sees it. SDL 1.2 knows little of the
 // window it opens; what the application needs beyond that (where the window
@@ -126,3 +127,10 @@ enum class FullScreenCover
 FullScreenCover CoverScreenInFullScreen();
 // What happened, for the log.
 const char* FullScreenCoverText(FullScreenCover cover);
+
+// ---- The window manager ----
+
+// Whether a window manager runs on the X display, as the desktop standards
+// tell it: the root names a window of the manager's own
+// (_NET_SUPPORTING_WM_CHECK), and that window names itself.
+bool IsWindowManagerRunning(_XDisplay* display);
