@@ -55,6 +55,8 @@ protected:
         if (g_Display->Name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
         setenv("DISPLAY", g_Display->Name().c_str(), 1);
+        // A real window: OpenGL comes up on SDL's x11 driver only.
+        unsetenv("SDL_VIDEODRIVER");
         // Mesa's plain software renderer: the compiling one registers unwind
         // tables while the sanitizer's slow unwinding holds their lock.
         setenv("GALLIUM_DRIVER", "softpipe", 1);
