@@ -38,6 +38,7 @@
 #include "platform/lua/LuaFunction.h"
 #include "platform/os/Folders.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/window/VideoDriver.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -391,6 +392,8 @@ void Application::InitEngine(int argc, const char* const* argv)
     m_DisplayManager = std::make_unique<DisplayManager>();
     SetModalSystemDialogHost(m_DisplayManager.get());
     {
+        // What the player asked for is kept before the variable becomes ours.
+        NoteOwnVideoDriverSetting("dummy");
         VELK_ASSERT(SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy")) == 0);
         VELK_ASSERT(SDL_InitSubSystem(0x00000020) == 0);
         char buf[512];

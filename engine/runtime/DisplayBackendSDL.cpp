@@ -7,6 +7,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/SDLImageRenderer.h"
 #include "engine/runtime/SDLVideo.h"
+#include "platform/window/VideoDriver.h"
 
 #include <algorithm>
 
@@ -34,24 +35,29 @@ void DisplayBackendSDL::ApplyDisplayParams(const DisplayParams& params)
     m_DisplayList.reset();
     m_ImageRenderer.reset();
 
+    // The driver the player named and no other; a real window otherwise. No
+    // fallback: a game that cannot be seen must not run on as if it could.
+    std::string driver = RequestedVideoDriver();
+    if (driver.empty())
+        driver = "x11";
+    VELK_ASSERT_THROW(DisplayBackendInitError, driver == "x11" || driver == "dummy",
+                      (boost::format("SDL_VIDEODRIVER names \"%1%\"; the display runs on SDL's \"x11\" or \"dummy\" "
+                                     "driver only.") %
+                       driver)
+                          .str());
     bool videoStarted = false;
-    if (!IsCurrentSDLVideoDriver("x11")) {
+    if (!IsCurrentSDLVideoDriver(driver)) {
         LogWrite("DisplayBackendSDL::ApplyDisplayParams: Shutting down SDL video subsystem.\n");
         ShutdownSDLVideo();
         m_hWnd = nullptr;
         m_DisplaySurface = nullptr;
-        LogWrite("DisplayBackendSDL::ApplyDisplayParams: Trying to initialize SDL's x11 driver.\n");
-        const char* driver = "x11";
+        LogWrite("DisplayBackendSDL::ApplyDisplayParams: Trying to initialize SDL's %s driver.\n", driver.c_str());
         bool result = InitSDLVideo(driver);
-        if (!result) {
-            LogWrite("DisplayBackendSDL::ApplyDisplayParams: Could not initialize SDL's x11 driver: %s\n",
+        if (!result)
+            LogWrite("DisplayBackendSDL::ApplyDisplayParams: Could not initialize SDL's %s driver: %s\n", driver.c_str(),
                      GetSDLVideoInitError().c_str());
-            LogWrite("DisplayBackendSDL::ApplyDisplayParams: Trying to initialize SDL's dummy driver.\n");
-            driver = "dummy";
-            result = InitSDLVideo(driver);
-        }
         VELK_ASSERT_THROW(DisplayBackendInitError, result == true, GetSDLVideoInitError());
-        LogWrite("DisplayBackendSDL::ApplyDisplayParams: SDL's %s driver was successfully loaded.\n", driver);
+        LogWrite("DisplayBackendSDL::ApplyDisplayParams: SDL's %s driver was successfully loaded.\n", driver.c_str());
         videoStarted = true;
     }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 // Software drawing through SDL: opens the window and screen on SDL's "x11"
-// driver, or on "dummy" when there is no display, and draws onto the screen
-// with an SDLImageRenderer. The screens draw into a display list; an update
+// driver, or on "dummy" when SDL_VIDEODRIVER asked for it as the program
+// started (the headless runs), and on no other: where that driver cannot
+// start, the apply throws DisplayBackendInitError. Draws onto the screen with
+// an SDLImageRenderer. The screens draw into a display list; an update
 // draws only where the frame differs from the last one and presents only the
 // rectangles that changed, and nothing for an unchanged frame.
 class DisplayBackendSDL : public DisplayBackend

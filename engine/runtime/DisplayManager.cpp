@@ -28,6 +28,16 @@ std::string TypeNameOf(const DisplayBackend& backend)
     return (status == 0 && demangled) ? std::string(demangled.get()) : std::string(mangled);
 }
 
+// What a back end said went wrong, without the condition that caught it: the
+// part of the report that tells a player why there is no display.
+std::string ReasonOf(const Exception& e)
+{
+    const std::string& message = e.GetMessage();
+    const std::string label = "\nMessage: ";
+    const std::size_t at = message.find(label);
+    return at == std::string::npos ? message : message.substr(at + label.size());
+}
+
 } // namespace
 
 const char* OnOffText(bool flag)
@@ -54,24 +64,30 @@ void DisplayManager::ApplyDisplayParams(DisplayParams& params)
     DisplayParams copy = params;
     LogWrite("DisplayManager::ApplyDisplayParams: Called with 3daccel=%s, fullscreen=%s\n",
              OnOffText(copy.use3DAcceleration), OnOffText(copy.fullScreen));
-    try {
-        CreateAndInitBackend(copy);
-    } catch (const DisplayBackendInitError& e) {
-        LogWrite("%s", kRule);
-        LogWrite("%s: Error initializing display:\nPARAMS: 3daccel=%s, fullscreen=%s\nEXCEPTION INFO:\n%s\n",
-                 "DisplayManager::ApplyDisplayParams", OnOffText(copy.use3DAcceleration), OnOffText(copy.fullScreen),
-                 e.GetReport().c_str());
-        LogWrite("%s", kRule);
-        LogWrite("DisplayManager::ApplyDisplayParams: Deleting uninitialized backend.\n");
-        m_DisplayBackend.reset();
-    }
-    if (!m_DisplayBackend) {
-        if (!copy.use3DAcceleration)
-            VELK_THROW(Exception, AssertionText("false", "Could not initialize display."));
+    std::string reason;
+    const auto attempt = [&] {
+        try {
+            CreateAndInitBackend(copy);
+        } catch (const DisplayBackendInitError& e) {
+            LogWrite("%s", kRule);
+            LogWrite("%s: Error initializing display:\nPARAMS: 3daccel=%s, fullscreen=%s\nEXCEPTION INFO:\n%s\n",
+                     "DisplayManager::ApplyDisplayParams", OnOffText(copy.use3DAcceleration),
+                     OnOffText(copy.fullScreen), e.GetReport().c_str());
+            LogWrite("%s", kRule);
+            LogWrite("DisplayManager::ApplyDisplayParams: Deleting uninitialized backend.\n");
+            m_DisplayBackend.reset();
+            reason = ReasonOf(e);
+        }
+    };
+    attempt();
+    if (!m_DisplayBackend && copy.use3DAcceleration) {
         LogWrite("DisplayManager::ApplyDisplayParams: Trying to reinitialize display without 3D acceleration.\n");
         copy.use3DAcceleration = false;
-        CreateAndInitBackend(copy);
+        // Software failing too ends the run as it does when asked for alone.
+        attempt();
     }
+    if (!m_DisplayBackend)
+        VELK_THROW(Exception, AssertionText("false", "Could not initialize display.\n" + reason));
     if (params.use3DAcceleration)
         m_AccelerationRefused = !copy.use3DAcceleration;
     params = copy;

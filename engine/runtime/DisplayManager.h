@@ -69,7 +69,9 @@ public:
     ~DisplayManager() override;
 
     // Makes the display match params; on return params holds what was applied
-    // (acceleration may have been turned off).
+    // (acceleration may have been turned off). Where not even the software
+    // back end starts, throws Exception "Could not initialize display." with
+    // the back end's reason.
     void ApplyDisplayParams(DisplayParams& params);
     void CreateAndInitBackend(const DisplayParams& params);
 

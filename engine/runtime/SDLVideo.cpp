@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/runtime/Utility.h"
+#include "platform/window/VideoDriver.h"
 
 #include <SDL.h>
 
@@ -23,6 +24,7 @@ bool InitSDLVideo(const std::string& driverName)
     auto kept = std::find(s_Settings.begin(), s_Settings.end(), setting);
     if (kept == s_Settings.end())
         kept = s_Settings.insert(s_Settings.end(), setting);
+    NoteOwnVideoDriverSetting(driverName);
     if (SDL_putenv(kept->data()) != 0) {
         g_InitError = (boost::format("SetEnvironmentVariable(\"SDL_VIDEODRIVER\", \"%1%\") failed: %2%") % driverName %
                        GetLastErrorText())
@@ -36,6 +38,12 @@ bool InitSDLVideo(const std::string& driverName)
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_InitError = (boost::format("SDL_InitSubSystem(SDL_INIT_VIDEO) failed: %1%") % SDL_GetError()).str();
+        // SDL only says the driver is not available; the usual reason is plain.
+        const char* display = std::getenv("DISPLAY");
+        if (driverName == "x11" && (!display || !*display))
+            g_InitError += " (no X display is named: DISPLAY is not set)";
+        // SDL counts even a failed start: the next would claim success on nothing.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     if (driverName != "x11" && driverName != "dummy")

@@ -3,11 +3,13 @@
 #include <string>
 
 // Starting SDL's video on one of the drivers the display can use: "x11" for
-// a real window, "dummy" for a run without a display.
+// a real window, "dummy" for a run without one, which is only ever asked for
+// (SDL_VIDEODRIVER=dummy, see platform/window/VideoDriver.h), never fallen
+// back to.
 
 // Starts SDL's video on the driver; false (with GetSDLVideoInitError telling
-// why) when it cannot. A driver other than the two throws Exception, after
-// SDL's video was started.
+// why, and that no X display is named where none is) when it cannot. A driver
+// other than the two throws Exception, after SDL's video was started.
 bool InitSDLVideo(const std::string& driverName);
 // True when SDL's video runs on that driver.
 bool IsCurrentSDLVideoDriver(const std::string& driverName);

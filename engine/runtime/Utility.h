@@ -154,8 +154,7 @@ std::string FatalErrorMessageText(const std::string& productName, const std::str
 // log and on standard error is all. Before the log file exists, the lines held
 // in memory are written to a temporary "LOG" file for the message to name.
 // For the program's entry, after the application has gone, when a display was
-// at hand as the program started (IsDisplayAtHand then: the program sets
-// SDL_VIDEODRIVER itself as it brings its display up). Never throws.
+// at hand as the program started (IsDisplayAtHand). Never throws.
 void ShowFatalErrorMessage(const std::string& productName, const std::string& whatHappened);
 // Shows the report of an exception in the desktop's message box, with no
 // title, and waits for the player as long as a fatal error's message does; the

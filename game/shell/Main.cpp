@@ -18,7 +18,8 @@
 int main(int argc, char** argv)
 {
     PrepareHeapForLargePictures();
-    // Asked now: bringing the display up changes SDL_VIDEODRIVER.
+    // Asked first, which also keeps the driver the player named before the
+    // program sets SDL_VIDEODRIVER itself.
     const bool displayAtHand = IsDisplayAtHand();
     std::optional<WoppleApp> app;
     try {

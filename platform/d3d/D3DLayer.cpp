@@ -1,6 +1,7 @@
 #include "platform/d3d/D3DLayer.h"
 
 #include "platform/d3d/GLFunctions.h"
+#include "platform/window/VideoDriver.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -15,13 +16,9 @@ namespace {
 
 GLFunctions g_GL;
 
-// What the player's environment asked of SDL, before the program sets SDL's
-// driver for its own start-up.
 D3DLayerTestHook MakeHook()
 {
     D3DLayerTestHook hook;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    hook.playerAskedForDummyVideo = driver && std::string(driver) == "dummy";
     const char* software = std::getenv("VELK_ALLOW_SOFTWARE_OPENGL");
     hook.allowSoftwareOpenGL = software && std::string(software) == "1";
     return hook;
@@ -219,7 +216,9 @@ bool CanBringUpD3DLayer(bool* mayHaveHardware)
         *mayHaveHardware = false;
     if (g_Hook.noOpenGL)
         return false;
-    if (g_Hook.playerAskedForDummyVideo)
+    // OpenGL comes up on SDL's x11 driver only; the player may have named another.
+    const std::string driver = RequestedVideoDriver();
+    if (!driver.empty() && driver != "x11")
         return false;
     void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
     if (!library)

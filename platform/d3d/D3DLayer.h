@@ -473,12 +473,12 @@ private:
 // Whether the system's OpenGL library is installed (it is loaded on demand).
 bool IsD3DLayerLibraryPresent(const char* libraryName = "libGL.so.1");
 // Whether OpenGL can be brought up on the display SDL would use: an X display
-// with GLX, and SDL not told to run on its dummy driver. Asked for, it also
-// says whether that display may draw OpenGL on a graphics card: it offers
-// direct rendering (DRI2, DRI3 or a vendor's own), or a software OpenGL is
-// allowed. That is known before OpenGL is loaded, as loading a software
-// renderer costs a good part of start-up; the device's own renderer has the
-// last word (IsSoftwareOpenGLRenderer).
+// with GLX, and no SDL driver but x11 asked for (RequestedVideoDriver). Asked
+// for, it also says whether that display may draw OpenGL on a graphics card:
+// it offers direct rendering (DRI2, DRI3 or a vendor's own), or a software
+// OpenGL is allowed. That is known before OpenGL is loaded, as loading a
+// software renderer costs a good part of start-up; the device's own renderer
+// has the last word (IsSoftwareOpenGLRenderer).
 bool CanBringUpD3DLayer(bool* mayHaveHardware = nullptr);
 // Whether an OpenGL renderer of this name draws in software on the processor
 // (Mesa's llvmpipe, softpipe and the like).
@@ -498,8 +498,6 @@ struct D3DLayerTestHook
     bool noOpenGL = false;
     // Creating the display object fails.
     bool failCreate = false;
-    // SDL was told to run on its dummy driver when the program started.
-    bool playerAskedForDummyVideo = false;
     // The hardware device may be made on an OpenGL that draws in software
     // (set from VELK_ALLOW_SOFTWARE_OPENGL=1 at start-up).
     bool allowSoftwareOpenGL = false;

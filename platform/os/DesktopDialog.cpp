@@ -1,5 +1,7 @@
 #include "platform/os/DesktopDialog.h"
 
+#include "platform/window/VideoDriver.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -157,8 +159,7 @@ bool IsDisplayAtHand()
         const char* value = std::getenv(name);
         return value && *value;
     };
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::strcmp(driver, "dummy") == 0)
+    if (IsHeadlessVideoRequested())
         return false;
     return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }

@@ -26,7 +26,8 @@ DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::stri
 bool IsProgramOnPath(const std::string& program);
 
 // Whether a dialog could be seen at all: DISPLAY or WAYLAND_DISPLAY is set and
-// SDL's video driver is not the headless "dummy".
+// the run did not ask for SDL's headless "dummy" driver
+// (IsHeadlessVideoRequested).
 bool IsDisplayAtHand();
 
 // Shows an error message through zenity, else kdialog, else xmessage, and waits

@@ -80,8 +80,6 @@ bool IsMaximized(Display* display, Window window)
     return hasVertical && hasHorizontal;
 }
 
-bool IsWindowManagerRunning(Display* display);
-
 struct Area
 {
     int x = 0, y = 0, width = 0, height = 0;
@@ -328,10 +326,11 @@ std::optional<Window> NamedWindow(Display* display, Window window, Atom property
     return named;
 }
 
-// A manager that follows the desktop standards names a window of its own on
-// the root, and that window names itself. A manager that has gone leaves the
-// root's word behind (even a terminated one does), naming a window that is
-// gone, or whose number another client has since been given.
+} // namespace
+
+// A manager that has gone leaves the root's word behind (even a terminated
+// one does), naming a window that is gone, or whose number another client has
+// since been given.
 bool IsWindowManagerRunning(Display* display)
 {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
@@ -344,6 +343,8 @@ bool IsWindowManagerRunning(Display* display)
     const std::optional<Window> itself = NamedWindow(display, *named, check);
     return !errors.Failed() && itself == named;
 }
+
+namespace {
 
 // The monitor a full-screen window belongs on, as SDL picks it: the area of
 // the display controller that holds the window's centre, else of the first

@@ -7,12 +7,13 @@
 #include <vector>
 
 struct SDL_SysWMmsg;
+struct _XDisplay;
 
 // The main window as the window system sees it. SDL 1.2 knows little of the
 // window it opens; what the application needs beyond that (where the window
 // is, raising it, the maximise state, the desktop's colour depth) is asked of
-// X11 here. On the dummy driver there is no window system: those operations
-// do nothing and report so.
+// X11 here. On the dummy driver, which a headless run asks for, there is no
+// window system: those operations do nothing and report so.
 
 // The main window: SDL's own window object, which exists for every video
 // driver once a video mode is set and lives until SDL's video shuts down.
@@ -126,3 +127,10 @@ enum class FullScreenCover
 FullScreenCover CoverScreenInFullScreen();
 // What happened, for the log.
 const char* FullScreenCoverText(FullScreenCover cover);
+
+// ---- The window manager ----
+
+// Whether a window manager runs on the X display, as the desktop standards
+// tell it: the root names a window of the manager's own
+// (_NET_SUPPORTING_WM_CHECK), and that window names itself.
+bool IsWindowManagerRunning(_XDisplay* display);

@@ -1,9 +1,10 @@
-// The end of a run: a round that cannot be recorded ends like any other, and a
+// The end of a run: a round that cannot be recorded ends like any other, a
 // failure that ends the program keeps the settings and cards that are sound and
 // tells the player, where a desktop can show it, what happened and where the
-// log is.
+// log is, and a start with nothing to show the game on ends at once.
 
 #include "ProgramFixture.h"
+#include "support/VirtualDisplay.h"
 
 #include <sys/stat.h>
 
@@ -57,6 +58,17 @@ protected:
         return Documents() / "Player Cards" / ("Player" + std::to_string(index) + ".card");
     }
     fs::path Log() const { return Documents() / "Technical Support Files" / "VelkEngine.log"; }
+
+    // A run where a display is at hand: the game in a real window on it.
+    static std::vector<std::pair<std::string, std::string>> OnDisplay(const VirtualDisplay& display,
+                                                                       const std::string& path)
+    {
+        // No leak check: as for the other runs in a real window.
+        return {{"PATH", path},
+                {"DISPLAY", display.Name()},
+                {"SDL_VIDEODRIVER", ""},
+                {"ASAN_OPTIONS", "detect_leaks=0"}};
+    }
 };
 
 } // namespace
@@ -111,7 +123,10 @@ TEST_F(FatalErrorTest, AFailureThatEndsTheRunIsShownWhereADisplayIsAtHand)
     EXPECT_EQ(RunProgram(program, output), 1) << output;
     EXPECT_FALSE(fs::exists(ArgsOf("zenity")));
 
-    environment = {{"PATH", path}, {"WAYLAND_DISPLAY", "wayland-97"}, {"SDL_VIDEODRIVER", "offscreen"}};
+    const VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    environment = OnDisplay(display, path);
     output.clear();
     EXPECT_EQ(RunProgram(program, output), 1) << output;
     EXPECT_NE(output.find("the forced failure"), std::string::npos) << output;
@@ -144,7 +159,10 @@ TEST_F(FatalErrorTest, AReportTheRunSurvivesIsShownWhereADisplayIsAtHandAndTheRu
     ExpectInOrder(output, {"Exception Thrown: ResourceNotFoundException", "still running"});
     EXPECT_FALSE(fs::exists(ArgsOf("zenity")));
 
-    environment = {{"PATH", path}, {"WAYLAND_DISPLAY", "wayland-97"}, {"SDL_VIDEODRIVER", "offscreen"}};
+    const VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    environment = OnDisplay(display, path);
     output.clear();
     EXPECT_EQ(run(output), 0) << output;
     ExpectInOrder(output, {"Exception Thrown: ResourceNotFoundException", "still running"});
@@ -154,4 +172,28 @@ TEST_F(FatalErrorTest, AReportTheRunSurvivesIsShownWhereADisplayIsAtHandAndTheRu
     EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
     EXPECT_NE(shown.find("NoSuchResource"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("--title"), std::string::npos) << shown;
+}
+
+TEST_F(FatalErrorTest, WithoutADisplayTheRunEndsAtOnceSayingWhy)
+{
+    // No X display and no driver asked for. With acceleration asked for,
+    // software is tried next and fails alike.
+    InstallDialogStandIn("zenity");
+    errorFile = root / "errors.txt";
+    environment = {{"PATH", (root / "bin").string() + ":" + std::getenv("PATH")},
+                   {"SDL_VIDEODRIVER", ""},
+                   {"WAYLAND_DISPLAY", ""}};
+    for (const char* acceleration : {"--hwaccel", "--nohwaccel"}) {
+        std::string output;
+        Running r = Start({"-w", acceleration});
+        EXPECT_EQ(Finish(r, output, 60), 1) << acceleration << "\n" << output;
+        const std::string why = "Could not initialize display.\nSDL_InitSubSystem(SDL_INIT_VIDEO) failed: ";
+        const std::string reason = "(no X display is named: DISPLAY is not set)";
+        for (const std::string& text : {ReadFile(errorFile), ReadFile(Log())}) {
+            EXPECT_NE(text.find(why), std::string::npos) << acceleration << "\n" << text;
+            EXPECT_NE(text.find(reason), std::string::npos) << acceleration << "\n" << text;
+        }
+        // Nothing to show a box on.
+        EXPECT_FALSE(fs::exists(ArgsOf("zenity"))) << acceleration;
+    }
 }

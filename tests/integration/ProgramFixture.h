@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +57,12 @@ protected:
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(out[1], 2);
+            if (!errorFile.empty()) {
+                const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (errors < 0 || dup2(errors, 2) < 0)
+                    _exit(126);
+                close(errors);
+            }
             close(in[1]);
             close(out[0]);
             setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -63,7 +73,7 @@ protected:
             // The tools' console functions (Debug_AutoPlay, SaveScreenshot...);
             // a test of a player's run sets it empty.
             setenv("VELK_TOOL_FUNCTIONS", "1", 1);
-            // Headless even where a display is at hand.
+            // Nor a dialog or a probe of the display the tests were started on.
             unsetenv("DISPLAY");
             // Sanitizer builds: SDL is built without frame pointers, and its
             // screen wrapper outlives SDL_Quit.
@@ -101,14 +111,36 @@ protected:
     }
 
     // Closes its input, reads everything it writes and waits for its exit code.
-    static int Finish(Running& r, std::string& output)
+    // With a limit, a program still running after that many seconds is killed
+    // and -1 returned: for runs that must end by themselves, so that one that
+    // would run on fails rather than hangs.
+    static int Finish(Running& r, std::string& output, int limitSeconds = 0)
     {
         if (r.input >= 0)
             close(r.input);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
         char buffer[4096];
-        ssize_t n;
-        while ((n = read(r.output, buffer, sizeof(buffer))) > 0)
+        for (;;) {
+            if (limitSeconds > 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+                pollfd readable{r.output, POLLIN, 0};
+                const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+                if (ready < 0 && errno == EINTR)
+                    continue;
+                if (ready == 0) {
+                    kill(r.pid, SIGKILL);
+                    waitpid(r.pid, nullptr, 0);
+                    close(r.output);
+                    output += "\n[killed: still running after " + std::to_string(limitSeconds) + " seconds]\n";
+                    return -1;
+                }
+            }
+            const ssize_t n = read(r.output, buffer, sizeof(buffer));
+            if (n <= 0)
+                break;
             output.append(buffer, n);
+        }
         close(r.output);
         int status = 0;
         waitpid(r.pid, &status, 0);
@@ -148,4 +180,6 @@ protected:
     // Set in the program's environment over the headless defaults; an empty
     // value removes the variable.
     std::vector<std::pair<std::string, std::string>> environment;
+    // When set, the program's standard error goes to this file, apart from its output.
+    fs::path errorFile;
 };

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     // Headless: no window, no sound device.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The display falls back to the dummy driver only when X11 cannot start.
+    // Nor a dialog or a probe of the X display the tests were started on.
     unsetenv("DISPLAY");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new SignalDispositionKeeper);

@@ -9,6 +9,7 @@
 #include "platform/d3d/D3DLayer.h"
 #include "engine/runtime/ImageTestSupport.h"
 #include "OsTestSupport.h"
+#include "support/VirtualDisplay.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -28,49 +29,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// A virtual X display of our own for the process's OpenGL tests: the test
-// main runs without one.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes the number and its newline apart, and dies if the
-        // pipe is gone before the newline: read to the end of the line.
-        std::string number;
-        char c = 0;
-        while (m_Pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (c == '\n' && !number.empty())
-            m_Name = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_Name; }
-
-private:
-    pid_t m_Pid = -1;
-    std::string m_Name;
-};
-
+// One for the process's OpenGL tests: the test main runs without a display.
 VirtualDisplay* g_Display = nullptr;
 
 void NoSleep(std::uint32_t)
@@ -96,6 +55,8 @@ protected:
         if (g_Display->Name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
         setenv("DISPLAY", g_Display->Name().c_str(), 1);
+        // A real window: OpenGL comes up on SDL's x11 driver only.
+        unsetenv("SDL_VIDEODRIVER");
         // Mesa's plain software renderer: the compiling one registers unwind
         // tables while the sanitizer's slow unwinding holds their lock.
         setenv("GALLIUM_DRIVER", "softpipe", 1);

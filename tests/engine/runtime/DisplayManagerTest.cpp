@@ -130,6 +130,41 @@ TEST_F(DisplayManagerTest, AcceleratedRequestFallsBackToSoftwareWithTheErrorBloc
     }
 }
 
+TEST_F(DisplayManagerTest, OnlyTheDriverAskedForIsTriedAndNoneStartingEndsTheStart)
+{
+    // One process, as several applications in a test program: each setting
+    // made from outside is a new request, whatever the display put there last.
+    const struct
+    {
+        std::optional<std::string> driver;
+        bool accelerated;
+        std::string failure;  // empty: the display starts
+    } cases[] = {
+        {std::nullopt, false, "(no X display is named: DISPLAY is not set)"},
+        {std::nullopt, true, "(no X display is named: DISPLAY is not set)"},
+        {"offscreen", false, "SDL_VIDEODRIVER names \"offscreen\"; the display runs on SDL's \"x11\" or \"dummy\" "
+                             "driver only."},
+        {"DUMMY", true, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.driver.value_or("-") + (c.accelerated ? " accelerated" : "");
+        ScopedEnvironment driver("SDL_VIDEODRIVER", c.driver);
+        manager = std::make_unique<DisplayManager>();
+        DisplayParams params = Params(false, c.accelerated);
+        const std::string failure = FailureOf([&] { manager->ApplyDisplayParams(params); });
+        if (c.failure.empty()) {
+            EXPECT_EQ(failure, "no failure") << name;
+            EXPECT_TRUE(IsCurrentSDLVideoDriver("dummy")) << name;
+            EXPECT_NE(SoftwareBackend(), nullptr) << name;
+            continue;
+        }
+        EXPECT_THAT(failure, HasSubstr("Message: Could not initialize display.\n")) << name;
+        EXPECT_THAT(failure, HasSubstr(c.failure)) << name;
+        EXPECT_EQ(manager->GetBackend(), nullptr) << name;
+        EXPECT_FALSE(IsCurrentSDLVideoDriver("dummy")) << name;
+    }
+}
+
 TEST_F(DisplayManagerTest, OnlyAChangeOfAccelerationReplacesTheBackEnd)
 {
     DisplayManager::SetAcceleratedBackendFactory(MakeFakeAccelerated);

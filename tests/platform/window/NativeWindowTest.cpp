@@ -1,8 +1,12 @@
 #include "platform/window/NativeWindow.h"
 
+#include "support/VirtualDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 TEST(NativeWindowTest, ActiveEventsStandForIconifyingAndFocus)
 {
@@ -62,4 +66,51 @@ TEST(NativeWindowTest, PostedMessagesTravelAsMarkedUserEventsAndNeedNoWindowSyst
     event.user.code = WM_USER;
     EXPECT_EQ(WindowMessageFromUserEvent(event.user), std::nullopt);
     SDL_Quit();
+}
+
+TEST(NativeWindowTest, AManagerRunsOnlyWhereTheWindowTheRootNamesNamesItself)
+{
+    const VirtualDisplay server;
+    if (server.Name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    Display* display = XOpenDisplay(server.Name().c_str());
+    // Another program, whose windows live as long as its connection.
+    Display* other = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window root = DefaultRootWindow(other);
+    const Atom check = XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto name = [&](Window on, Window named) {
+        XChangeProperty(other, on, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&named), 1);
+    };
+    const Window first = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+    const Window second = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+    const Window gone = XCreateSimpleWindow(other, root, 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(other, gone);
+
+    EXPECT_FALSE(IsWindowManagerRunning(display)) << "nothing named on the root";
+    const struct
+    {
+        const char* what;
+        Window onRoot;
+        std::optional<Window> onNamed;  // none: the named window has no word
+        bool running;
+    } cases[] = {
+        {"a window naming itself", first, first, true},
+        {"a live window of another program, with no word", second, std::nullopt, false},
+        {"a live window naming another", first, second, false},
+        {"a window that is gone", gone, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        XDeleteProperty(other, first, check);
+        XDeleteProperty(other, second, check);
+        name(root, c.onRoot);
+        if (c.onNamed)
+            name(c.onRoot, *c.onNamed);
+        XSync(other, False);
+        EXPECT_EQ(IsWindowManagerRunning(display), c.running) << c.what;
+    }
+    XCloseDisplay(other);
+    XCloseDisplay(display);
 }
