@@ -295,8 +295,9 @@ def run_one(program_path, hand_path, deaf_path, width, height, accelerated, mana
         if from_window:
             # Alt+Return, which full screen takes only while a dialog shows,
             # goes back to the window and then to full screen once more.
-            for want in ["OFF", "ON"]:
+            for want, done in [("OFF", "UseWindowedScreen FINISHED"), ("ON", "UseFullScreen FINISHED")]:
                 before = program.text().count("fullscreen=" + want)
+                finished = program.text().count(done)
                 hand = subprocess.Popen([hand_path, root_id], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                         text=True)
                 # The keys go where the pointer is: onto the window, wherever it lies.
@@ -307,6 +308,12 @@ def run_one(program_path, hand_path, deaf_path, width, height, accelerated, mana
                     time.sleep(0.1)
                 if program.text().count("fullscreen=" + want) <= before:
                     fail("%s: Alt+Return did not switch to fullscreen=%s" % (name, want), program.log)
+                # The next key waits for the new window: one sent while it is
+                # being made is lost on a busy machine.
+                while program.text().count(done) <= finished and time.time() < end:
+                    time.sleep(0.1)
+                if program.text().count(done) <= finished:
+                    fail("%s: the window for fullscreen=%s was not made" % (name, want), program.log)
             where = placement_in_window() if manager_name == "deaf-wm" else None
             check_whole(program, name, width, height, os.path.join(work, "own.png"),
                         os.path.join(pictures, name + "-again.png"), where)
