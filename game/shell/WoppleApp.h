@@ -22,7 +22,8 @@ public:
     void InitGame() override;
     // The first failed save of a run is told to the player in the game's own
     // dialog, once: on the current screen, as soon as it shows no dialog and
-    // no transition, while the game runs. Later ones are only in the log.
+    // no transition, while the game runs. Later ones are only in the log. A
+    // step the player takes as it drops in goes on once it is answered.
     void OnSaveFailed(const std::string& path, const std::string& reason) override;
     void UpdateScreens() override;
 
