@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ScreenManager.h"
+#include "game/shell/WoppleApp.h"
 
 #include <SDL.h>
 #include <boost/format.hpp>
@@ -224,16 +225,8 @@ void WoppleSaveFailedDialog::Destroy()
     WoppleBigHelpDialog::Destroy();
     std::vector<EventRecord> kept;
     kept.swap(m_Kept);
-    Application* app = Application::GetInstance();
-    if (kept.empty() || !app || !app->IsRunning() || !SDL_WasInit(SDL_INIT_VIDEO))
-        return;
-    Log(2, "WoppleSaveFailedDialog: what the player pressed as it came in (%d events) goes on to the screen.\n",
-        static_cast<int>(kept.size()));
-    // Back into the window's own queue, so a click finds what lies under it as a new one does.
-    app->RequestRolloverReset();
-    for (EventRecord& event : kept)
-        if (SDL_PushEvent(&event) != 0)
-            LogWrite("WARNING: A press kept by the save notice was lost: %s\n", SDL_GetError());
+    if (auto* app = dynamic_cast<WoppleApp*>(Application::GetInstance()); app && !kept.empty())
+        app->GiveBackInput(std::move(kept));
 }
 
 WoppleSaveFailedDialog* CreateSaveFailedDialog(const std::string& path, const std::string& reason)

@@ -38,15 +38,15 @@ public:
 // player takes the next step (Return or Alt+P for Play Quest, a click on it).
 // A press made while it is still dropping in was meant for the screen, not for
 // it: it keeps such presses, and their releases whenever they come, and once
-// it has been answered and is gone it hands them back to the window in order,
-// so the step goes on. Presses after it has come to rest are its own.
+// it has been answered and is gone they go back to the window in order, so
+// the step goes on. Presses after it has come to rest are its own.
 class WoppleSaveFailedDialog : public WoppleBigHelpDialog
 {
 public:
     WoppleSaveFailedDialog(const std::string& path, const std::string& reason);
 
     bool OnEvent(const EventRecord& event) override;
-    // Then the kept presses go back to the window, unless the game is ending.
+    // Then the kept presses go back to the application (WoppleApp::GiveBackInput).
     void Destroy() override;
 
 private:
