@@ -98,6 +98,8 @@ public:
     void SetExitAndDestroyScriptName(const std::string& name) { m_ExitAndDestroyScriptName = name; }
     // Whether StopDialog has reached it.
     bool IsStopping() const { return m_Stopping; }
+    // Whether its intro script is still bringing it to its place.
+    bool IsIntroducing() const { return m_Introducing; }
     Actor* GetKeyTipLayer() const;
 
     // An identical emitter of the particle resource centred on (x, y), started;

@@ -18,6 +18,8 @@
 #include "game/shell/WoppleMenuScreen.h"
 #include "game/shell/WoppleSplashScreen.h"
 
+#include <SDL.h>
+
 namespace {
 
 // The game's events, by number from 57, each carrying a counted Event.
@@ -170,8 +172,27 @@ void WoppleApp::OnSaveFailed(const std::string& path, const std::string& reason)
     m_SaveFailureReason = reason;
 }
 
+void WoppleApp::GiveBackInput(std::vector<EventRecord> input)
+{
+    m_InputToGiveBack.insert(m_InputToGiveBack.end(), input.begin(), input.end());
+    m_InputGivenBackInPass = GetFrameCounter();
+}
+
 void WoppleApp::UpdateScreens()
 {
+    if (!m_InputToGiveBack.empty() && GetFrameCounter() != m_InputGivenBackInPass) {
+        std::vector<EventRecord> input;
+        input.swap(m_InputToGiveBack);
+        if (IsRunning() && SDL_WasInit(SDL_INIT_VIDEO)) {
+            Log(2, "WoppleApp: what the player pressed as the notice came in (%d events) goes on to the screen.\n",
+                static_cast<int>(input.size()));
+            // Into the window's own queue, so a click finds what lies under it as a new one does.
+            RequestRolloverReset();
+            for (EventRecord& event : input)
+                if (SDL_PushEvent(&event) != 0)
+                    LogWrite("WARNING: A press kept by the save notice was lost: %s\n", SDL_GetError());
+        }
+    }
     Application::UpdateScreens();
     if (m_SaveFailureNotice == SaveFailureNotice::Pending)
         ShowSaveFailureNotice();

@@ -2,6 +2,10 @@
 
 #include "engine/runtime/Application.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class WoppleGameLogic;
 class WoppleGameLogicManager;
 
@@ -22,9 +26,15 @@ public:
     void InitGame() override;
     // The first failed save of a run is told to the player in the game's own
     // dialog, once: on the current screen, as soon as it shows no dialog and
-    // no transition, while the game runs. Later ones are only in the log.
+    // no transition, while the game runs. Later ones are only in the log. A
+    // step the player takes as it drops in goes on once it is answered.
     void OnSaveFailed(const std::string& path, const std::string& reason) override;
     void UpdateScreens() override;
+    // The presses the notice kept for the screen, given back to the window's
+    // queue in the next pass, once the timers have taken up again what the
+    // screen paused for the notice (a map still finishing its arrival would
+    // let a Play go by). Nothing while the game is ending.
+    void GiveBackInput(std::vector<EventRecord> input);
 
     // The game's top-score lists: overall, per player slot (all games,
     // Classic, each quest level), Classic, and each quest level.
@@ -56,6 +66,8 @@ private:
     SaveFailureNotice m_SaveFailureNotice = SaveFailureNotice::None;
     std::string m_SaveFailurePath;
     std::string m_SaveFailureReason;
+    std::vector<EventRecord> m_InputToGiveBack;
+    std::uint32_t m_InputGivenBackInPass = 0;
 
     void ShowSaveFailureNotice();
 

@@ -3,11 +3,14 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScriptFunctionRegistration.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/DrawableImageCollection.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ScreenManager.h"
+#include "game/shell/WoppleApp.h"
 
+#include <SDL.h>
 #include <boost/format.hpp>
 
 #include <memory>
@@ -164,22 +167,71 @@ std::string PathOnLines(const std::string& path, std::size_t limit)
     return lines + line;
 }
 
-} // namespace
-
-WoppleBigHelpDialog* CreateSaveFailedDialog(const std::string& path, const std::string& reason)
+std::string SaveFailedText(const std::string& path, const std::string& reason)
 {
     const std::string::size_type slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
     // The system's own words end the message: "...: Read-only file system".
     const std::string::size_type colon = reason.rfind(": ");
     const std::string why = colon == std::string::npos ? std::string() : reason.substr(colon + 2);
-    const std::string text = "Your progress cannot be saved: the game cannot write to the folder\n\n" +
-                             PlainLabelText(PathOnLines(folder, 36)) +
-                             (why.empty() ? std::string() : "\n(" + PlainLabelText(why) + ")") +
-                             ".\n\nYou can play on, but what you do from now on will be lost when the game ends.";
-    auto* dialog = new WoppleBigHelpDialog("Cannot Save!", text);
-    dialog->SetName("WoppleSaveFailedDialog");
-    return dialog;
+    return "Your progress cannot be saved: the game cannot write to the folder\n\n" +
+           PlainLabelText(PathOnLines(folder, 36)) + (why.empty() ? std::string() : "\n(" + PlainLabelText(why) + ")") +
+           ".\n\nYou can play on, but what you do from now on will be lost when the game ends.";
+}
+
+} // namespace
+
+WoppleSaveFailedDialog::WoppleSaveFailedDialog(const std::string& path, const std::string& reason)
+    : WoppleBigHelpDialog("Cannot Save!", SaveFailedText(path, reason))
+{
+    SetName("WoppleSaveFailedDialog");
+}
+
+bool WoppleSaveFailedDialog::Keeps(const EventRecord& event)
+{
+    const bool arriving = IsIntroducing() && !IsStopping();
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (arriving)
+            m_KeysDown.insert(event.key.keysym.sym);
+        return arriving;
+    case SDL_MOUSEBUTTONDOWN:
+        if (arriving)
+            m_ButtonsDown.insert(event.button.button);
+        return arriving;
+    // A release during the drop may end a press the screen took before it.
+    case SDL_KEYUP:
+        return m_KeysDown.erase(event.key.keysym.sym) > 0 || arriving;
+    case SDL_MOUSEBUTTONUP:
+        return m_ButtonsDown.erase(event.button.button) > 0 || arriving;
+    default:
+        return false;
+    }
+}
+
+bool WoppleSaveFailedDialog::OnEvent(const EventRecord& event)
+{
+    if (Keeps(event)) {
+        m_Kept.push_back(event);
+        return true;
+    }
+    return WoppleBigHelpDialog::OnEvent(event);
+}
+
+void WoppleSaveFailedDialog::Destroy()
+{
+    if (IsBeingDestroyed())
+        return;
+    WoppleBigHelpDialog::Destroy();
+    std::vector<EventRecord> kept;
+    kept.swap(m_Kept);
+    if (auto* app = dynamic_cast<WoppleApp*>(Application::GetInstance()); app && !kept.empty())
+        app->GiveBackInput(std::move(kept));
+}
+
+WoppleSaveFailedDialog* CreateSaveFailedDialog(const std::string& path, const std::string& reason)
+{
+    return new WoppleSaveFailedDialog(path, reason);
 }
 
 WoppleGameCompleteDialog::WoppleGameCompleteDialog(const std::string& key)

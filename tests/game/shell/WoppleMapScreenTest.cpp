@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Label.h"
+#include "game/rules/WoppleGameLogic.h"
 #include "game/rules/WoppleGameLogicManager.h"
 #include "game/shell/WoppleGameScreen.h"
 #include "game/shell/WoppleGameStart.h"
@@ -523,6 +524,45 @@ TEST_F(WoppleMapScreenTest, TheNoticeOfAFailedSaveWaitsForTheDialogInFrontAndLea
     EXPECT_EQ(map->GetStateName(), "Normal");
     EXPECT_EQ(FrontDialog(), nullptr);
     EXPECT_FALSE(app->IsGamePaused());
+}
+
+// From the menu a new player's map opens with its introduction, behind which
+// the saves fail, and runs its own steps to Normal once the game goes on. The
+// notice drops in as the introduction goes, just as the player presses Play
+// (Return): it stays until answered, and then the level starts.
+TEST_F(WoppleMapScreenTest, PlayPressedAsTheNoticeOfAFailedSaveDropsInStartsTheLevelOnceItIsAnswered)
+{
+    ScopedWriteFault fault(app->GetLuaState());
+    fault.Set(Eval("Paths.PlayerData").GetString(), EROFS);
+    WoppleGameLogic::GoToScreen("MapScreen");
+    Passes(3);
+    Dialog* intro = FrontDialog();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->GetName(), "WoppleHelpDialog");
+    auto* okay = dynamic_cast<Button*>(intro->FindChild("OkayButton", true));
+    ASSERT_NE(okay, nullptr);
+    okay->ManuallyPressButton();
+    okay->ManuallyReleaseButton();
+    Dialog* notice = nullptr;
+    for (int pass = 0; pass < 60 && !notice; ++pass) {
+        Pass();
+        for (Actor* dialog : map->GetDialogs())
+            if (dialog->GetName() == "WoppleSaveFailedDialog")
+                notice = dynamic_cast<Dialog*>(dialog);
+    }
+    ASSERT_NE(notice, nullptr);
+    ASSERT_GT(notice->FindScriptsWithTag("placement", nullptr), 0) << "dropping in";
+    Key(SDLK_RETURN);
+    Passes(30);
+    ASSERT_EQ(FrontDialog(), notice) << "a press made as it dropped in answered it";
+    EXPECT_EQ(manager->GetCurrentScreen(), map);
+
+    Key(SDLK_RETURN);
+    Passes(40);
+    ASSERT_NE(manager->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(manager->GetCurrentScreen()->GetName(), "GameScreen");
+    EXPECT_NE(CurrentRound(), nullptr);
+    EXPECT_EQ(CountLines("dialog=WoppleSaveFailedDialog"), 2) << "started once and deleted, and no other";
 }
 
 TEST_F(WoppleMapScreenTest, FinishingAnIslandsLastLevelShowsTheMapWithTheNextIslandSelectedAndAnnounced)

@@ -1,5 +1,6 @@
 // The menu: paging the score board, the Ctrl+Alt developer key, the ways into
-// a game that are not built yet, the quest's way to the map, the first player's name and the layout.
+// a game that are not built yet, the quest's way to the map, the first player's name and the layout,
+// and a step taken as the notice of a failed save drops in.
 
 #include "GameTestSupport.h"
 #include "engine/runtime/GameRecords.h"
@@ -20,8 +21,11 @@
 #include "game/shell/WoppleMenuScreen.h"
 #include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScoreRecords.h"
+#include "support/MouseEvents.h"
+#include "support/ScopedWriteFault.h"
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace gametest;
 
@@ -386,3 +390,132 @@ TEST_F(WoppleMenuScreenTest, EveryLevelsTitleAndNameStayOnTheBoard)
     EXPECT_GT(letters(box.x, box.x + box.w), 0);
     EXPECT_EQ(letters(box.x + box.w, board.x + board.w), 0);
 }
+
+namespace {
+
+// What the player does as the notice of a failed save drops in over the menu.
+enum class NoticeStep
+{
+    Return,
+    AltP,
+    ClickOnPlayQuest,
+    AltPReleasedAfterItCameToRest,
+    Nothing,
+};
+
+struct NoticeCase
+{
+    const char* name;
+    NoticeStep step;
+    const char* screenAfterOkay;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WoppleMenuSaveNoticeTest : public WoppleMenuScreenTest, public ::testing::WithParamInterface<NoticeCase>
+{
+protected:
+    Dialog* Notice() const
+    {
+        for (Actor* dialog : menu->GetDialogs())
+            if (dialog->GetName() == "WoppleSaveFailedDialog")
+                return dynamic_cast<Dialog*>(dialog);
+        return nullptr;
+    }
+    static bool DroppingIn(Dialog* dialog) { return dialog->FindScriptsWithTag("placement", nullptr) > 0; }
+    static void KeyEdge(std::uint8_t type, int sym, int modifiers)
+    {
+        SDL_Event e{};
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = static_cast<SDLKey>(sym);
+        e.key.keysym.mod = static_cast<SDLMod>(modifiers);
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+};
+
+} // namespace
+
+// A new player whose card cannot be written: the name's save fails behind the
+// sign-in, and the notice drops in as the sign-in goes, just as the player
+// takes the next step. The notice stays until answered; then that step goes
+// on. Once it has come to rest, a press is its own.
+TEST_P(WoppleMenuSaveNoticeTest, AStepTakenAsTheNoticeDropsInGoesOnOnceItIsAnswered)
+{
+    const NoticeCase& c = GetParam();
+    Start({"--noprecache"}, true);
+    menu = dynamic_cast<WoppleMenuScreen*>(manager->GetScreen("MenuScreen"));
+    ASSERT_EQ(manager->GetCurrentScreen(), menu);
+    ScopedWriteFault fault(app->GetLuaState());
+    fault.Set(Eval("Paths.PlayerData").GetString(), EROFS);
+    auto* wizard = dynamic_cast<SetupNewPlayerWizard*>(NameDialog());
+    ASSERT_NE(wizard, nullptr);
+    wizard->SetText("TextBox", "Ana");
+    for (int page = 1; page < wizard->GetPageCount(); ++page)
+        PressDialogButton(wizard, "NextButton", 2);
+    PressDialogButton(wizard, "OkayButton", 1);
+    Dialog* notice = nullptr;
+    for (int pass = 0; pass < 60 && !notice; ++pass) {
+        Pass();
+        notice = Notice();
+    }
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(NameDialog(), notice) << "the sign-in is gone";
+    ASSERT_TRUE(DroppingIn(notice));
+
+    auto* playQuest = dynamic_cast<Button*>(menu->FindChild("playQuestButton", true));
+    ASSERT_NE(playQuest, nullptr);
+    const Rect quest = playQuest->GetGlobalRect();
+    switch (c.step) {
+    case NoticeStep::Return:
+        Key(SDLK_RETURN);
+        break;
+    case NoticeStep::AltP:
+        Key(SDLK_p, KMOD_LALT);
+        break;
+    case NoticeStep::ClickOnPlayQuest:
+        ASSERT_TRUE(PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, quest.x + quest.w / 2, quest.y + quest.h / 2));
+        ASSERT_TRUE(PushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, quest.x + quest.w / 2, quest.y + quest.h / 2));
+        break;
+    case NoticeStep::AltPReleasedAfterItCameToRest:
+        KeyEdge(SDL_KEYDOWN, SDLK_p, KMOD_LALT);
+        break;
+    case NoticeStep::Nothing:
+        break;
+    }
+    Passes(2);
+    EXPECT_TRUE(DroppingIn(notice)) << "the step came while it dropped in";
+
+    // At rest in front of the menu, which has not moved.
+    Passes(30);
+    ASSERT_EQ(Notice(), notice) << "a press made as it dropped in answered it";
+    EXPECT_FALSE(DroppingIn(notice));
+    EXPECT_EQ(manager->GetCurrentScreen(), menu);
+    if (c.step == NoticeStep::AltPReleasedAfterItCameToRest) {
+        KeyEdge(SDL_KEYUP, SDLK_p, KMOD_LALT);
+        Passes(2);
+        EXPECT_EQ(Notice(), notice);
+    }
+
+    // Its Okay, by Return.
+    Key(SDLK_RETURN);
+    Passes(40);
+    EXPECT_EQ(Notice(), nullptr);
+    ASSERT_NE(manager->GetCurrentScreen(), nullptr);
+    EXPECT_EQ(manager->GetCurrentScreen()->GetName(), c.screenAfterOkay);
+    EXPECT_EQ(CountLines("DIALOG START: screen=MenuScreen ; dialog=WoppleSaveFailedDialog"), 1);
+    EXPECT_EQ(CountLines("dialog=WoppleSaveFailedDialog"), 2) << "started once and deleted, and no other";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WoppleMenuSaveNoticeTest,
+    ::testing::Values(NoticeCase{"Return", NoticeStep::Return, "MapScreen"},
+                      NoticeCase{"AltP", NoticeStep::AltP, "MapScreen"},
+                      NoticeCase{"ClickOnPlayQuest", NoticeStep::ClickOnPlayQuest, "MapScreen"},
+                      NoticeCase{"AltPReleasedAfterItCameToRest", NoticeStep::AltPReleasedAfterItCameToRest,
+                                 "MapScreen"},
+                      NoticeCase{"NothingAndReturnAtRestIsItsOkay", NoticeStep::Nothing, "MenuScreen"}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
