@@ -19,7 +19,6 @@ comes up. Each run tells the player once.
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -27,7 +26,7 @@ import time
 import accelerated_under_xvfb as accelerated
 import fullscreen_under_xvfb as fullscreen
 from accelerated_under_xvfb import SIGN_IN_WIZARD, fail
-from spin_and_dialogs_under_xvfb import Hand, settled_centre
+from spin_and_dialogs_under_xvfb import Hand, settled_centre, under_each_manager
 
 NOTICE_START = "DIALOG START: screen=%s ; dialog=WoppleSaveFailedDialog\n"
 HANDED_BACK = "WoppleApp: what the player pressed as the notice came in"
@@ -207,13 +206,7 @@ def main():
     if os.environ.get("VELK_NOTICE_ONE"):
         run_one(program_path, hand_path, os.environ["VELK_NOTICE_ONE"] == "openbox", pictures)
         return
-    managers = ["no-wm"] + (["openbox"] if shutil.which("openbox") else [])
-    for manager in managers:
-        env = dict(os.environ, VELK_NOTICE_ONE=manager)
-        status = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset", sys.executable, "-B"] +
-                                sys.argv, env=env).returncode
-        if status != 0:
-            sys.exit(status)
+    under_each_manager("VELK_NOTICE_ONE")
 
 
 if __name__ == "__main__":

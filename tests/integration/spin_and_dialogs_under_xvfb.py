@@ -165,18 +165,25 @@ def run_one(program_path, hand_path, managed):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def under_each_manager(variable):
+    """Runs this script again on a display of its own, without a window
+    manager and under openbox where it is installed, naming the one in the
+    variable; ends this run with the first status that is not 0."""
+    managers = ["no-wm"] + (["openbox"] if shutil.which("openbox") else [])
+    for manager in managers:
+        env = dict(os.environ, **{variable: manager})
+        status = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset", sys.executable, "-B"] +
+                                sys.argv, env=env).returncode
+        if status != 0:
+            sys.exit(status)
+
+
 def main():
     program_path, hand_path = sys.argv[1], sys.argv[2]
     if os.environ.get("VELK_SPIN_ONE"):
         run_one(program_path, hand_path, os.environ["VELK_SPIN_ONE"] == "openbox")
         return
-    managers = ["no-wm"] + (["openbox"] if shutil.which("openbox") else [])
-    for manager in managers:
-        env = dict(os.environ, VELK_SPIN_ONE=manager)
-        status = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset", sys.executable, "-B"] +
-                                sys.argv, env=env).returncode
-        if status != 0:
-            sys.exit(status)
+    under_each_manager("VELK_SPIN_ONE")
 
 
 if __name__ == "__main__":

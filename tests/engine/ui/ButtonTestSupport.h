@@ -2,6 +2,7 @@
 
 #include "ScreenTestSupport.h"
 #include "engine/ui/Button.h"
+#include "support/InputEvents.h"
 
 #include <SDL.h>
 
@@ -138,12 +139,7 @@ protected:
 
     static void Key(std::uint8_t type, int sym, int modifiers = KMOD_NONE)
     {
-        SDL_Event e{};
-        e.key.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = static_cast<SDLKey>(sym);
-        e.key.keysym.mod = static_cast<SDLMod>(modifiers);
-        ASSERT_EQ(SDL_PushEvent(&e), 0);
+        ASSERT_TRUE(PushKey(type, sym, modifiers));
     }
     // Down and up in one pass.
     void Stroke(int sym, int modifiers = KMOD_NONE)

@@ -7,7 +7,7 @@
 #include "engine/runtime/Font.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ParticleEmitter.h"
-#include "support/MouseEvents.h"
+#include "support/InputEvents.h"
 
 #include <gmock/gmock.h>
 

@@ -20,7 +20,7 @@
 #include "game/views/WopplePowerupView.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
-#include "support/MouseEvents.h"
+#include "support/InputEvents.h"
 
 #include <algorithm>
 #include <cstdlib>

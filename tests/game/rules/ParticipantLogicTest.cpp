@@ -21,7 +21,7 @@
 #include "game/views/WoppleCharacter.h"
 #include "game/views/WoppleWheelSetView.h"
 #include "game/views/WoppleWheelView.h"
-#include "support/MouseEvents.h"
+#include "support/InputEvents.h"
 
 #include <functional>
 #include <memory>

@@ -12,6 +12,7 @@
 #include "game/shell/WoppleApp.h"
 #include "game/shell/WoppleGameScreen.h"
 #include "platform/audio/Audio.h"
+#include "support/InputEvents.h"
 #include "support/PointerInWindow.h"
 #include "support/SteppedLoopClock.h"
 
@@ -99,14 +100,8 @@ protected:
 
     static void Key(int sym, int modifiers = KMOD_NONE)
     {
-        for (std::uint8_t type : {std::uint8_t(SDL_KEYDOWN), std::uint8_t(SDL_KEYUP)}) {
-            SDL_Event e{};
-            e.key.type = type;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = static_cast<SDLKey>(sym);
-            e.key.keysym.mod = static_cast<SDLMod>(modifiers);
-            ASSERT_EQ(SDL_PushEvent(&e), 0);
-        }
+        for (std::uint8_t type : {std::uint8_t(SDL_KEYDOWN), std::uint8_t(SDL_KEYUP)})
+            ASSERT_TRUE(PushKey(type, sym, modifiers));
     }
 
     // The window as the player sees it after one more pass, read back from the

@@ -21,7 +21,7 @@
 #include "game/shell/WoppleMenuScreen.h"
 #include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScoreRecords.h"
-#include "support/MouseEvents.h"
+#include "support/InputEvents.h"
 #include "support/ScopedWriteFault.h"
 
 #include <algorithm>
@@ -426,15 +426,7 @@ protected:
         return nullptr;
     }
     static bool DroppingIn(Dialog* dialog) { return dialog->FindScriptsWithTag("placement", nullptr) > 0; }
-    static void KeyEdge(std::uint8_t type, int sym, int modifiers)
-    {
-        SDL_Event e{};
-        e.key.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = static_cast<SDLKey>(sym);
-        e.key.keysym.mod = static_cast<SDLMod>(modifiers);
-        ASSERT_EQ(SDL_PushEvent(&e), 0);
-    }
+    static void KeyEdge(std::uint8_t type, int sym, int modifiers) { ASSERT_TRUE(PushKey(type, sym, modifiers)); }
 };
 
 } // namespace

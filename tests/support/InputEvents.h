@@ -17,3 +17,15 @@ inline bool PushMouseButton(std::uint8_t type, int button, int x, int y)
     e.button.y = static_cast<Uint16>(y);
     return SDL_PushEvent(&e) == 0;
 }
+
+// A key going down (SDL_KEYDOWN) or up (SDL_KEYUP) with the modifiers held,
+// queued as SDL queues a real one; false when SDL's queue did not take it.
+inline bool PushKey(std::uint8_t type, int sym, int modifiers)
+{
+    SDL_Event e{};
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = static_cast<SDLKey>(sym);
+    e.key.keysym.mod = static_cast<SDLMod>(modifiers);
+    return SDL_PushEvent(&e) == 0;
+}
