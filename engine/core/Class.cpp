@@ -353,6 +353,18 @@ int ClassManager::InstantiateObjects(const LuaObject& paramTables, std::vector<O
     return created;
 }
 
+void RegisterScriptMethod(Class* c, const char* name, lua_CFunction function)
+{
+    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
+    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
+}
+
+void RegisterMemberProperty(Class* c, uint32_t valueType, PropertyAccessor::MemberAddress member, const char* name)
+{
+    c->RegisterPropertyGetter(CreatePropertyAccessor(valueType, member, name));
+    c->RegisterPropertySetter(CreatePropertyAccessor(valueType, std::move(member), name));
+}
+
 void StoreClassDefaults(Class* classObject)
 {
     std::unique_ptr<Object> instance(classObject->GetDefaultInstance());

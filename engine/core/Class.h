@@ -195,6 +195,12 @@ public:
     static std::vector<Entry>& GetList();
 };
 
+// A script method of the class's objects: the name reads as the function,
+// and a write to it is ignored.
+void RegisterScriptMethod(Class* c, const char* name, lua_CFunction function);
+// A property read and written straight through a member field.
+void RegisterMemberProperty(Class* c, uint32_t valueType, PropertyAccessor::MemberAddress member, const char* name);
+
 // Builds a default instance and stores its properties, without "class", as
 // "Classes"[name].defaults.
 void StoreClassDefaults(Class* classObject);

@@ -220,10 +220,7 @@ LuaObject SaveableSettings(LuaState state, const LuaObject& data)
             SerializeLuaObjectToString(it.GetKey(), scratch, SERIALIZE_SORTED, state);
             SerializeLuaObjectToString(it.GetValue(), scratch, SERIALIZE_SORTED, state);
         } catch (const Exception& e) {
-            std::string reason = e.GetMessage();
-            std::string::size_type at = reason.find("Message: ");
-            if (at != std::string::npos)
-                reason = reason.substr(at + 9);
+            const std::string reason = AssertionExplanation(e.GetMessage());
             LogWrite("WARNING: The setting %s cannot be saved and was left out: %s\n", KeyText(it.GetKey()).c_str(),
                      reason.c_str());
             continue;

@@ -131,6 +131,13 @@ std::string AssertionText(const char* condition, const std::string& message)
     return (boost::format("Assertion failed: (%1%)\nMessage: %2%") % condition % message).str();
 }
 
+std::string AssertionExplanation(const std::string& text)
+{
+    const std::string label = "\nMessage: ";
+    const std::string::size_type at = text.find(label);
+    return at == std::string::npos ? text : text.substr(at + label.size());
+}
+
 void VerifyFailed(const char* originFile, unsigned int line, const std::string& function, const char* buildDate,
                   const char* buildTime, const char* expression)
 {

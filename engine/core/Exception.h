@@ -70,6 +70,9 @@ std::string QualifiedFunctionName(const char* prettyFunction);
 // Message text of a failed check, with or without an explanation.
 std::string AssertionText(const char* condition);
 std::string AssertionText(const char* condition, const std::string& message);
+// The explanation of such a text, which is what a player can read: the text
+// after "Message: ", or the whole text where it has none.
+std::string AssertionExplanation(const std::string& text);
 
 #define VELK_FUNCTION_NAME QualifiedFunctionName(__PRETTY_FUNCTION__)
 

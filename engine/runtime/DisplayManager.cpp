@@ -28,16 +28,6 @@ std::string TypeNameOf(const DisplayBackend& backend)
     return (status == 0 && demangled) ? std::string(demangled.get()) : std::string(mangled);
 }
 
-// What a back end said went wrong, without the condition that caught it: the
-// part of the report that tells a player why there is no display.
-std::string ReasonOf(const Exception& e)
-{
-    const std::string& message = e.GetMessage();
-    const std::string label = "\nMessage: ";
-    const std::size_t at = message.find(label);
-    return at == std::string::npos ? message : message.substr(at + label.size());
-}
-
 } // namespace
 
 const char* OnOffText(bool flag)
@@ -76,7 +66,7 @@ void DisplayManager::ApplyDisplayParams(DisplayParams& params)
             LogWrite("%s", kRule);
             LogWrite("DisplayManager::ApplyDisplayParams: Deleting uninitialized backend.\n");
             m_DisplayBackend.reset();
-            reason = ReasonOf(e);
+            reason = AssertionExplanation(e.GetMessage());
         }
     };
     attempt();

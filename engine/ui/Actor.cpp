@@ -146,12 +146,6 @@ void RegisterNamed(Class* c, const char* name)
     c->RegisterPropertySetter(MakeNamedProperty(name));
 }
 
-void RegisterMethod(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- registration
@@ -192,15 +186,15 @@ void ActorClassHook(Class* c)
     c->RegisterPropertySetter(
         PropertyAccessor::CreateMemberSetter(MemberSetter(&Actor::SetScriptsProperty), "scripts"));
 
-    RegisterMethod(c, "AddChild", Script_AddChild);
-    RegisterMethod(c, "Destroy", Script_Destroy);
-    RegisterMethod(c, "FindChild", Script_FindChild);
-    RegisterMethod(c, "FindVisibleChild", Script_FindVisibleChild);
-    RegisterMethod(c, "RecursiveFind", Script_RecursiveFind);
-    RegisterMethod(c, "GetParent", Script_GetParent);
-    RegisterMethod(c, "IsSliding", Script_IsSliding);
-    RegisterMethod(c, "SlideTo", Script_SlideTo);
-    RegisterMethod(c, "SetVisible", Script_SetVisible);
+    RegisterScriptMethod(c, "AddChild", Script_AddChild);
+    RegisterScriptMethod(c, "Destroy", Script_Destroy);
+    RegisterScriptMethod(c, "FindChild", Script_FindChild);
+    RegisterScriptMethod(c, "FindVisibleChild", Script_FindVisibleChild);
+    RegisterScriptMethod(c, "RecursiveFind", Script_RecursiveFind);
+    RegisterScriptMethod(c, "GetParent", Script_GetParent);
+    RegisterScriptMethod(c, "IsSliding", Script_IsSliding);
+    RegisterScriptMethod(c, "SlideTo", Script_SlideTo);
+    RegisterScriptMethod(c, "SetVisible", Script_SetVisible);
 
     StoreClassDefaults(c);
 }

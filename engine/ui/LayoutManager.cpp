@@ -50,19 +50,15 @@ LayoutManager* LayoutManager::CreateFromTable(const LuaObject& table)
 
 void GridLayoutClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_BOOL, MemberOf(&GridLayout::m_AutoColumnWidths), "autoColumnWidths");
-    member(TYPE_BOOL, MemberOf(&GridLayout::m_AutoRowHeights), "autoRowHeights");
-    member(TYPE_INT32, MemberOf(&GridLayout::m_Columns), "columns");
-    member(TYPE_LUAOBJECT, MemberOf(&GridLayout::m_ColumnWidths), "columnWidths");
-    member(TYPE_INT32, MemberOf(&GridLayout::m_DefaultColumnWidth), "defaultColumnWidth");
-    member(TYPE_INT32, MemberOf(&GridLayout::m_DefaultRowHeight), "defaultRowHeight");
-    member(TYPE_INT32, MemberOf(&GridLayout::m_Orientation), "orientation");
-    member(TYPE_LUAOBJECT, MemberOf(&GridLayout::m_RowHeights), "rowHeights");
-    member(TYPE_INT32, MemberOf(&GridLayout::m_Rows), "rows");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&GridLayout::m_AutoColumnWidths), "autoColumnWidths");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&GridLayout::m_AutoRowHeights), "autoRowHeights");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&GridLayout::m_Columns), "columns");
+    RegisterMemberProperty(c, TYPE_LUAOBJECT, MemberOf(&GridLayout::m_ColumnWidths), "columnWidths");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&GridLayout::m_DefaultColumnWidth), "defaultColumnWidth");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&GridLayout::m_DefaultRowHeight), "defaultRowHeight");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&GridLayout::m_Orientation), "orientation");
+    RegisterMemberProperty(c, TYPE_LUAOBJECT, MemberOf(&GridLayout::m_RowHeights), "rowHeights");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&GridLayout::m_Rows), "rows");
 }
 
 namespace {

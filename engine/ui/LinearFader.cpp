@@ -61,13 +61,9 @@ ScriptFunctionRegistration s_CreateLinearFader(Script_CreateLinearFader, "Create
 
 void LinearFaderClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_BOOL, MemberOf(&LinearFader::m_TagTarget), "tagTarget");
-    member(TYPE_INT32, MemberOf(&LinearFader::m_Duration), "duration");
-    member(TYPE_INT32, MemberOf(&LinearFader::m_DestAlpha), "destAlpha");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&LinearFader::m_TagTarget), "tagTarget");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&LinearFader::m_Duration), "duration");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&LinearFader::m_DestAlpha), "destAlpha");
 }
 
 VELK_REGISTER_CLASS(LinearFader, "Actor", LinearFaderClassHook, InstantiateObjectOfClass<LinearFader>);

@@ -111,29 +111,21 @@ int Script_IsNoteBubbleVisible(lua_State* L)
 
 void NoteManagerClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_INT32, MemberOf(&NoteManager::m_NoteBubbleDirection), "noteBubbleDirection");
-    member(TYPE_BOOL, MemberOf(&NoteManager::m_ShowCloseBox), "showCloseBox");
-    member(TYPE_STRING, MemberOf(&NoteManager::m_LastButtonPressed), "lastButtonPressed");
-    member(TYPE_STRING, MemberOf(&NoteManager::m_NoteBubbleStyle), "noteBubbleStyle");
-    member(TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignment), "noteBubbleAlignment");
-    member(TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignTo), "noteBubbleAlignTo");
-    member(TYPE_POINT, MemberOf(&NoteManager::m_NoteBubbleAlignmentOffset), "noteBubbleAlignmentOffset");
-    member(TYPE_STRING, MemberOf(&NoteManager::m_NoteIcon), "noteIcon");
-    member(TYPE_BOOL, MemberOf(&NoteManager::m_NoteIconOn), "noteIconOn");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&NoteManager::m_NoteBubbleDirection), "noteBubbleDirection");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&NoteManager::m_ShowCloseBox), "showCloseBox");
+    RegisterMemberProperty(c, TYPE_STRING, MemberOf(&NoteManager::m_LastButtonPressed), "lastButtonPressed");
+    RegisterMemberProperty(c, TYPE_STRING, MemberOf(&NoteManager::m_NoteBubbleStyle), "noteBubbleStyle");
+    RegisterMemberProperty(c, TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignment), "noteBubbleAlignment");
+    RegisterMemberProperty(c, TYPE_RECTALIGNMENT, MemberOf(&NoteManager::m_NoteBubbleAlignTo), "noteBubbleAlignTo");
+    RegisterMemberProperty(c, TYPE_POINT, MemberOf(&NoteManager::m_NoteBubbleAlignmentOffset), "noteBubbleAlignmentOffset");
+    RegisterMemberProperty(c, TYPE_STRING, MemberOf(&NoteManager::m_NoteIcon), "noteIcon");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&NoteManager::m_NoteIconOn), "noteIconOn");
 
-    auto method = [c](const char* name, lua_CFunction function) {
-        c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-        c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-    };
-    method("PointOut", Script_PointOut);
-    method("PointOutNoButton", Script_PointOutNoButton);
-    method("PointOutWithOkay", Script_PointOutWithOkay);
-    method("PointOutWithNext", Script_PointOutWithNext);
-    method("IsNoteBubbleVisible", Script_IsNoteBubbleVisible);
+    RegisterScriptMethod(c, "PointOut", Script_PointOut);
+    RegisterScriptMethod(c, "PointOutNoButton", Script_PointOutNoButton);
+    RegisterScriptMethod(c, "PointOutWithOkay", Script_PointOutWithOkay);
+    RegisterScriptMethod(c, "PointOutWithNext", Script_PointOutWithNext);
+    RegisterScriptMethod(c, "IsNoteBubbleVisible", Script_IsNoteBubbleVisible);
 }
 
 VELK_REGISTER_CLASS(NoteManager, "Actor", NoteManagerClassHook, InstantiateObjectOfClass<NoteManager>);

@@ -50,17 +50,13 @@ struct BorrowedAlpha
 
 void ParticleClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, std::move(address), name));
-    };
-    member(TYPE_FLOAT, MemberOf(&Particle::m_ParticleAlpha), "alpha");
-    member(TYPE_FLOAT, MemberOf(&Particle::m_AlphaStep), "alphaStep");
-    member(TYPE_INT32, MemberOf(&Particle::m_Lifetime), "lifetime");
-    member(TYPE_POINT2F, MemberOf(&Particle::m_Offset), "position");
-    member(TYPE_FLOAT, MemberOf(&Particle::m_RotationStep), "rotationStep");
-    member(TYPE_POINT2F, MemberOf(&Particle::m_Velocity), "velocity");
-    member(TYPE_POINT2F, MemberOf(&Particle::m_Acceleration), "acceleration");
+    RegisterMemberProperty(c, TYPE_FLOAT, MemberOf(&Particle::m_ParticleAlpha), "alpha");
+    RegisterMemberProperty(c, TYPE_FLOAT, MemberOf(&Particle::m_AlphaStep), "alphaStep");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&Particle::m_Lifetime), "lifetime");
+    RegisterMemberProperty(c, TYPE_POINT2F, MemberOf(&Particle::m_Offset), "position");
+    RegisterMemberProperty(c, TYPE_FLOAT, MemberOf(&Particle::m_RotationStep), "rotationStep");
+    RegisterMemberProperty(c, TYPE_POINT2F, MemberOf(&Particle::m_Velocity), "velocity");
+    RegisterMemberProperty(c, TYPE_POINT2F, MemberOf(&Particle::m_Acceleration), "acceleration");
     c->RegisterPropertyGetter(MakeNamedProperty("destAlpha"));
     c->RegisterPropertySetter(
         PropertyAccessor::CreateMemberSetter(MemberSetter(&Particle::SetDestAlphaProperty), "destAlpha"));

@@ -11,13 +11,9 @@
 
 void ParticleEmitterClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, std::move(address), name));
-    };
-    member(TYPE_INT32, MemberOf(&ParticleEmitter::m_EmitCount), "emitCount");
-    member(TYPE_INT32, MemberOf(&ParticleEmitter::m_Interval), "interval");
-    member(TYPE_BOOL, MemberOf(&ParticleEmitter::m_DestroyWhenStopped), "destroyWhenStopped");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&ParticleEmitter::m_EmitCount), "emitCount");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&ParticleEmitter::m_Interval), "interval");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&ParticleEmitter::m_DestroyWhenStopped), "destroyWhenStopped");
     c->RegisterPropertyGetter(CreatePropertyAccessor(TYPE_INT32, MemberOf(&ParticleEmitter::m_Delay), "delay"));
     c->RegisterPropertySetter(
         PropertyAccessor::CreateMemberSetter(MemberSetter(&ParticleEmitter::SetDelayProperty), "delay"));

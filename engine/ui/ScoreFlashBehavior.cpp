@@ -15,14 +15,10 @@ constexpr std::int32_t kFrameMilliseconds = 32;
 
 void ScoreFlashBehaviorClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_POINT2F, MemberOf(&ScoreFlashBehavior::m_Velocity), "velocity");
-    member(TYPE_INT32, MemberOf(&ScoreFlashBehavior::m_Lifetime), "lifetime");
-    member(TYPE_FLOAT, MemberOf(&ScoreFlashBehavior::m_FadeRate), "fadeRate");
-    member(TYPE_BOOL, MemberOf(&ScoreFlashBehavior::m_AutoFade), "autoFade");
+    RegisterMemberProperty(c, TYPE_POINT2F, MemberOf(&ScoreFlashBehavior::m_Velocity), "velocity");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&ScoreFlashBehavior::m_Lifetime), "lifetime");
+    RegisterMemberProperty(c, TYPE_FLOAT, MemberOf(&ScoreFlashBehavior::m_FadeRate), "fadeRate");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&ScoreFlashBehavior::m_AutoFade), "autoFade");
 }
 
 VELK_REGISTER_CLASS(ScoreFlashBehavior, "Actor", ScoreFlashBehaviorClassHook,

@@ -61,12 +61,6 @@ std::string Formatted(const char* format, const Values&... values)
     return f.str();
 }
 
-void Method(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 template <typename T>
 void Field(Class* c, int type, T WoppleOldSchoolBaseLogic::*member, const char* name)
 {
@@ -101,12 +95,12 @@ void WoppleOldSchoolBaseLogicClassHook(Class* c)
     Field(c, TYPE_INT32, &L::levelNumber, "levelNumber");
     Field(c, TYPE_INT32, &L::fullBoardScore, "fullBoardScore");
     Field(c, TYPE_INT32, &L::timePerTurn, "timePerTurn");
-    Method(c, "GetBoardView", L::Script_GetBoardView);
-    Method(c, "GetNumBoards", L::Script_GetNumBoards);
-    Method(c, "StartScoreFlash", L::Script_StartScoreFlash);
-    Method(c, "IsCellAvailableForMatching", L::Script_IsCellAvailableForMatching);
-    Method(c, "SayMessage", L::Script_SayMessage);
-    Method(c, "GetTreasureBoxManager", L::Script_GetTreasureBoxManager);
+    RegisterScriptMethod(c, "GetBoardView", L::Script_GetBoardView);
+    RegisterScriptMethod(c, "GetNumBoards", L::Script_GetNumBoards);
+    RegisterScriptMethod(c, "StartScoreFlash", L::Script_StartScoreFlash);
+    RegisterScriptMethod(c, "IsCellAvailableForMatching", L::Script_IsCellAvailableForMatching);
+    RegisterScriptMethod(c, "SayMessage", L::Script_SayMessage);
+    RegisterScriptMethod(c, "GetTreasureBoxManager", L::Script_GetTreasureBoxManager);
 }
 
 // Abstract: the modes make it.

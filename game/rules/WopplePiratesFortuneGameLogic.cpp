@@ -208,16 +208,10 @@ private:
     WopplePiratesFortuneGameLogic& m_Duel;
 };
 
-void Method(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 void WopplePiratesFortuneGameLogicClassHook(Class* c)
 {
-    Method(c, "GetHumanScore", WopplePiratesFortuneGameLogic::Script_GetHumanScore);
-    Method(c, "GetAIScore", WopplePiratesFortuneGameLogic::Script_GetAIScore);
+    RegisterScriptMethod(c, "GetHumanScore", WopplePiratesFortuneGameLogic::Script_GetHumanScore);
+    RegisterScriptMethod(c, "GetAIScore", WopplePiratesFortuneGameLogic::Script_GetAIScore);
 }
 
 } // namespace

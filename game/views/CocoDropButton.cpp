@@ -38,12 +38,6 @@ int Script_Pullup(lua_State* L)
     });
 }
 
-void Method(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 Object* InstantiateCocoDropButton(const LuaObject& params)
 {
     auto button = std::make_unique<CocoDropButton>();
@@ -68,8 +62,8 @@ namespace {
 // The rules move the lever themselves; the picture tour shows it presented.
 void CocoDropButtonToolHook(Class* c)
 {
-    Method(c, "Present", Script_Present);
-    Method(c, "Pullup", Script_Pullup);
+    RegisterScriptMethod(c, "Present", Script_Present);
+    RegisterScriptMethod(c, "Pullup", Script_Pullup);
 }
 
 ToolClassHookRegistration s_CocoDropButtonTools("CocoDropButton", CocoDropButtonToolHook);

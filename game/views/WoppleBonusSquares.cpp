@@ -35,13 +35,9 @@ bool Contains(const WoppleBonusSquares::Cells* cells, const WoppleBonusSquares::
 
 void WoppleBonusSquaresClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_INT32, MemberOf(&WoppleBonusSquares::m_NumSquares), "numSquares");
-    member(TYPE_LUAOBJECT, MemberOf(&WoppleBonusSquares::squareTemplate), "squareTemplate");
-    member(TYPE_INT32, MemberOf(&WoppleBonusSquares::rearrangeDelayTime), "rearrangeDelayTime");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusSquares::m_NumSquares), "numSquares");
+    RegisterMemberProperty(c, TYPE_LUAOBJECT, MemberOf(&WoppleBonusSquares::squareTemplate), "squareTemplate");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusSquares::rearrangeDelayTime), "rearrangeDelayTime");
     c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter("RearrangeAllSquares",
                                                                            Script_RearrangeAllSquares));
     c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter("RearrangeAllSquares"));

@@ -184,23 +184,13 @@ public:
 
 } // namespace WoppleBonusTimerStates
 
-namespace {
-
-void RegisterMember(Class* c, std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name)
-{
-    c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-    c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-}
-
-} // namespace
-
 void WoppleBonusTimerClassHook(Class* c)
 {
-    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToAppear), "timeToAppear");
-    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToStartFlashing), "timeToStartFlashing");
-    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToExpire), "timeToExpire");
-    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::flashLength), "flashLength");
-    RegisterMember(c, TYPE_LUAOBJECT, MemberOf(&WoppleBonusTimer::scoreTable), "scoreTable");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToAppear), "timeToAppear");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToStartFlashing), "timeToStartFlashing");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::timeToExpire), "timeToExpire");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::flashLength), "flashLength");
+    RegisterMemberProperty(c, TYPE_LUAOBJECT, MemberOf(&WoppleBonusTimer::scoreTable), "scoreTable");
 }
 
 VELK_REGISTER_CLASS(WoppleBonusTimer, "Actor", WoppleBonusTimerClassHook, InstantiateObjectOfClass<WoppleBonusTimer>);
@@ -211,10 +201,10 @@ namespace {
 // rules read the fields; the picture tour waits on the sign through these.
 void WoppleBonusTimerToolHook(Class* c)
 {
-    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::score), "bonusValue");
-    RegisterMember(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::scoreIndex), "level");
-    RegisterMember(c, TYPE_BOOL, MemberOf(&WoppleBonusTimer::wasActivated), "hasAppeared");
-    RegisterMember(c, TYPE_BOOL, MemberOf(&WoppleBonusTimer::hasExpired), "hasExpired");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::score), "bonusValue");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleBonusTimer::scoreIndex), "level");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&WoppleBonusTimer::wasActivated), "hasAppeared");
+    RegisterMemberProperty(c, TYPE_BOOL, MemberOf(&WoppleBonusTimer::hasExpired), "hasExpired");
 }
 
 ToolClassHookRegistration s_WoppleBonusTimerTools("WoppleBonusTimer", WoppleBonusTimerToolHook);

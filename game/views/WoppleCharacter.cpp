@@ -142,33 +142,23 @@ int Script_CloseBubble(lua_State* L)
     });
 }
 
-void RegisterMethod(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 } // namespace
 
 void WoppleCharacterClassHook(Class* c)
 {
-    auto member = [c](std::uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_INT32, MemberOf(&WoppleCharacter::m_BubbleType), "bubbleType");
-    member(TYPE_RECTALIGNMENT, MemberOf(&WoppleCharacter::m_BubbleAlignment), "bubbleAlignment");
-    member(TYPE_RECTALIGNMENT, MemberOf(&WoppleCharacter::m_BubbleAlignTo), "bubbleAlignTo");
-    member(TYPE_POINT, MemberOf(&WoppleCharacter::m_BubbleAlignmentOffset), "bubbleAlignmentOffset");
-    member(TYPE_POINT, MemberOf(&WoppleCharacter::m_BubblePosition), "bubblePosition");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleCharacter::m_BubbleType), "bubbleType");
+    RegisterMemberProperty(c, TYPE_RECTALIGNMENT, MemberOf(&WoppleCharacter::m_BubbleAlignment), "bubbleAlignment");
+    RegisterMemberProperty(c, TYPE_RECTALIGNMENT, MemberOf(&WoppleCharacter::m_BubbleAlignTo), "bubbleAlignTo");
+    RegisterMemberProperty(c, TYPE_POINT, MemberOf(&WoppleCharacter::m_BubbleAlignmentOffset), "bubbleAlignmentOffset");
+    RegisterMemberProperty(c, TYPE_POINT, MemberOf(&WoppleCharacter::m_BubblePosition), "bubblePosition");
     // The characters' template picks the narrow bubble.
-    member(TYPE_STRING, MemberOf(&WoppleCharacter::m_BubbleStyle), "bubbleStyle");
+    RegisterMemberProperty(c, TYPE_STRING, MemberOf(&WoppleCharacter::m_BubbleStyle), "bubbleStyle");
 
-    RegisterMethod(c, "SayWithButtons", Script_SayWithButtons);
-    RegisterMethod(c, "IsBubbleVisible", Script_IsBubbleVisible);
+    RegisterScriptMethod(c, "SayWithButtons", Script_SayWithButtons);
+    RegisterScriptMethod(c, "IsBubbleVisible", Script_IsBubbleVisible);
     // The characters' own scripts talk without buttons and send a speech away early.
-    RegisterMethod(c, "Say", Script_Say);
-    RegisterMethod(c, "CloseBubble", Script_CloseBubble);
+    RegisterScriptMethod(c, "Say", Script_Say);
+    RegisterScriptMethod(c, "CloseBubble", Script_CloseBubble);
 }
 
 VELK_REGISTER_CLASS(WoppleCharacter, "Button", WoppleCharacterClassHook, InstantiateObjectOfClass<WoppleCharacter>);
@@ -179,9 +169,9 @@ namespace {
 // the picture tour shows those bubbles.
 void WoppleCharacterToolHook(Class* c)
 {
-    RegisterMethod(c, "SayWithOneButton", Script_SayWithOneButton);
-    RegisterMethod(c, "SayWithThreeButtons", Script_SayWithThreeButtons);
-    RegisterMethod(c, "SayWithCloseButton", Script_SayWithCloseButton);
+    RegisterScriptMethod(c, "SayWithOneButton", Script_SayWithOneButton);
+    RegisterScriptMethod(c, "SayWithThreeButtons", Script_SayWithThreeButtons);
+    RegisterScriptMethod(c, "SayWithCloseButton", Script_SayWithCloseButton);
 }
 
 ToolClassHookRegistration s_WoppleCharacterTools("WoppleCharacter", WoppleCharacterToolHook);

@@ -142,12 +142,6 @@ int Script_GetItem(lua_State* L)
     });
 }
 
-void RegisterMethod(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 } // namespace
 
 void WopplePowerupViewItemClassHook(Class* c)
@@ -166,12 +160,12 @@ namespace {
 // The rules fill the bar themselves; the picture tour and the tests script it.
 void WopplePowerupViewToolHook(Class* c)
 {
-    RegisterMethod(c, "AddPowerup", Script_AddPowerup);
-    RegisterMethod(c, "UpdatePowerup", Script_UpdatePowerup);
-    RegisterMethod(c, "RemovePowerup", Script_RemovePowerup);
-    RegisterMethod(c, "HasPowerup", Script_HasPowerup);
-    RegisterMethod(c, "SetMultiplier", Script_SetMultiplier);
-    RegisterMethod(c, "GetItem", Script_GetItem);
+    RegisterScriptMethod(c, "AddPowerup", Script_AddPowerup);
+    RegisterScriptMethod(c, "UpdatePowerup", Script_UpdatePowerup);
+    RegisterScriptMethod(c, "RemovePowerup", Script_RemovePowerup);
+    RegisterScriptMethod(c, "HasPowerup", Script_HasPowerup);
+    RegisterScriptMethod(c, "SetMultiplier", Script_SetMultiplier);
+    RegisterScriptMethod(c, "GetItem", Script_GetItem);
 }
 
 ToolClassHookRegistration s_WopplePowerupViewTools("WopplePowerupView", WopplePowerupViewToolHook);

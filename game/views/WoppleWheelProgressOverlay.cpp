@@ -47,12 +47,6 @@ int Script_SetNumPieces(lua_State* L)
     });
 }
 
-void Method(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 } // namespace
 
 // Scripts are given nothing of the overlay: its reel fills it.
@@ -66,9 +60,9 @@ namespace {
 // The tests script the pieces.
 void WoppleWheelProgressOverlayToolHook(Class* c)
 {
-    Method(c, "FillPiece", Script_FillPiece);
-    Method(c, "IgnorePiece", Script_IgnorePiece);
-    Method(c, "SetNumPieces", Script_SetNumPieces);
+    RegisterScriptMethod(c, "FillPiece", Script_FillPiece);
+    RegisterScriptMethod(c, "IgnorePiece", Script_IgnorePiece);
+    RegisterScriptMethod(c, "SetNumPieces", Script_SetNumPieces);
 }
 
 ToolClassHookRegistration s_WoppleWheelProgressOverlayTools("WoppleWheelProgressOverlay",

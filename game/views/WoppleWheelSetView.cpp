@@ -48,12 +48,6 @@ int Script_StartSpin(lua_State* L)
     });
 }
 
-void Method(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 // Stacking and multipliers by the number of reels: the middle reel on top and worth most.
 const int kFiveZOrders[] = {1, 2, 3, 2, 1};
 const int kFiveMultipliers[] = {2, 3, 5, 3, 2};
@@ -64,7 +58,7 @@ const int kSevenMultipliers[] = {2, 3, 2, 5, 2, 3, 2};
 
 void WoppleWheelSetViewClassHook(Class* c)
 {
-    Method(c, "GetNumWheels", Script_GetNumWheels);
+    RegisterScriptMethod(c, "GetNumWheels", Script_GetNumWheels);
 }
 
 VELK_REGISTER_CLASS(WoppleWheelSetView, "Actor", WoppleWheelSetViewClassHook,
@@ -76,8 +70,8 @@ namespace {
 // and the tests script them.
 void WoppleWheelSetViewToolHook(Class* c)
 {
-    Method(c, "GetWheelView", Script_GetWheelView);
-    Method(c, "StartSpin", Script_StartSpin);
+    RegisterScriptMethod(c, "GetWheelView", Script_GetWheelView);
+    RegisterScriptMethod(c, "StartSpin", Script_StartSpin);
 }
 
 ToolClassHookRegistration s_WoppleWheelSetViewTools("WoppleWheelSetView", WoppleWheelSetViewToolHook);

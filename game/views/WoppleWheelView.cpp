@@ -160,27 +160,17 @@ int Script_HideHilite(lua_State* L)
     });
 }
 
-void Method(Class* c, const char* name, lua_CFunction function)
-{
-    c->RegisterPropertyGetter(PropertyAccessor::CreateScriptFunctionGetter(name, function));
-    c->RegisterPropertySetter(PropertyAccessor::CreateScriptFunctionSetter(name));
-}
-
 } // namespace
 
 void WoppleWheelViewClassHook(Class* c)
 {
-    auto member = [c](uint32_t type, PropertyAccessor::MemberAddress address, const char* name) {
-        c->RegisterPropertyGetter(CreatePropertyAccessor(type, address, name));
-        c->RegisterPropertySetter(CreatePropertyAccessor(type, address, name));
-    };
-    member(TYPE_POINT, MemberOf(&WoppleWheelView::m_WheelSize), "wheelSize");
-    member(TYPE_INT32, MemberOf(&WoppleWheelView::m_BaseNumber), "baseNumber");
+    RegisterMemberProperty(c, TYPE_POINT, MemberOf(&WoppleWheelView::m_WheelSize), "wheelSize");
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleWheelView::m_BaseNumber), "baseNumber");
     c->RegisterPropertyGetter(
         CreatePropertyAccessor(TYPE_INT32, MemberOf(&WoppleWheelView::m_WheelNumber), "wheelNumber"));
     c->RegisterPropertySetter(
         PropertyAccessor::CreateMemberSetter(MemberSetter(&WoppleWheelView::SetWheelNumberProperty), "wheelNumber"));
-    Method(c, "IsAJoker", Script_IsAJoker);
+    RegisterScriptMethod(c, "IsAJoker", Script_IsAJoker);
 }
 
 VELK_REGISTER_CLASS(WoppleWheelView, "Actor", WoppleWheelViewClassHook, InstantiateObjectOfClass<WoppleWheelView>);
@@ -189,17 +179,15 @@ VELK_REGISTER_CLASS(WoppleWheelView, "Actor", WoppleWheelViewClassHook, Instanti
 // them where its pictures want them.
 void WoppleWheelViewToolHook(Class* c)
 {
-    auto multiplier = MemberOf(&WoppleWheelView::m_Multiplier);
-    c->RegisterPropertyGetter(CreatePropertyAccessor(TYPE_INT32, multiplier, "multiplier"));
-    c->RegisterPropertySetter(CreatePropertyAccessor(TYPE_INT32, multiplier, "multiplier"));
-    Method(c, "GetWheelType", Script_GetWheelType);
-    Method(c, "GetWheelTypeName", Script_GetWheelTypeName);
-    Method(c, "GetWheelNumber", Script_GetWheelNumber);
-    Method(c, "SetResult", Script_SetResult);
-    Method(c, "SetNumberOfTypedSquares", Script_SetNumberOfTypedSquares);
-    Method(c, "BuildStrip", Script_BuildStrip);
-    Method(c, "ShowHilite", Script_ShowHilite);
-    Method(c, "HideHilite", Script_HideHilite);
+    RegisterMemberProperty(c, TYPE_INT32, MemberOf(&WoppleWheelView::m_Multiplier), "multiplier");
+    RegisterScriptMethod(c, "GetWheelType", Script_GetWheelType);
+    RegisterScriptMethod(c, "GetWheelTypeName", Script_GetWheelTypeName);
+    RegisterScriptMethod(c, "GetWheelNumber", Script_GetWheelNumber);
+    RegisterScriptMethod(c, "SetResult", Script_SetResult);
+    RegisterScriptMethod(c, "SetNumberOfTypedSquares", Script_SetNumberOfTypedSquares);
+    RegisterScriptMethod(c, "BuildStrip", Script_BuildStrip);
+    RegisterScriptMethod(c, "ShowHilite", Script_ShowHilite);
+    RegisterScriptMethod(c, "HideHilite", Script_HideHilite);
 }
 
 namespace {

@@ -112,6 +112,15 @@ def told_once(program, screen, name):
         fail("%s: the notice kept no press for the screen" % name, program.log)
 
 
+# The notice answered on the screen, the step goes on to the next; the run ends.
+def goes_on(program, hand, screen, next_screen, name, pictures):
+    notice_answered(program, hand, screen, name, pictures)
+    reached(program, next_screen, name)
+    told_once(program, screen, name)
+    hand.close()
+    program.quit()
+
+
 def menu_play_quest(program_path, hand_path, work, manager, step, pictures):
     name = "menu-%s-%s" % (manager, step)
     cards = cards_folder(work, name)
@@ -135,11 +144,7 @@ def menu_play_quest(program_path, hand_path, work, manager, step, pictures):
         as_soon_as(program, NOTICE_START % "MenuScreen", lambda: hand("key Return"))
     else:
         as_soon_as(program, NOTICE_START % "MenuScreen", lambda: hand("click %d %d" % quest))
-    notice_answered(program, hand, "MenuScreen", name, pictures)
-    reached(program, "MapScreen", name)
-    told_once(program, "MenuScreen", name)
-    hand.close()
-    program.quit()
+    goes_on(program, hand, "MenuScreen", "MapScreen", name, pictures)
     print("%s: Play Quest pressed as the notice dropped in led to the map after its Okay" % name)
 
 
@@ -173,11 +178,7 @@ def map_play(program_path, hand_path, work, manager, step, pictures):
 
     hand("click %d %d" % intro_okay)
     as_soon_as(program, NOTICE_START % "MapScreen", lambda: hand("key " + step))
-    notice_answered(program, hand, "MapScreen", name, pictures)
-    reached(program, "GameScreen", name)
-    told_once(program, "MapScreen", name)
-    hand.close()
-    program.quit()
+    goes_on(program, hand, "MapScreen", "GameScreen", name, pictures)
     print("%s: the map's Play pressed as the notice dropped in started the round after its Okay" % name)
 
 
