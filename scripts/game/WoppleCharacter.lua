@@ -148,8 +148,9 @@ local function Blink(character)
     lids:SetVisible(false)
 end
 
--- Mouths while the sound plays (or a few times without one), then the smile.
-local function Babble(character, sound)
+-- Mouths while the sound plays (or a few times without one), then the face
+-- the speech rests on: the smile unless it names its own.
+local function Babble(character, sound, face)
     Loop(character, "babbleAnimation")
     local mouth = character:FindChild("mouth", true)
     local times = mouth and mouth.babbleAmount or character.babbleAmount or 5
@@ -161,8 +162,8 @@ local function Babble(character, sound)
         ScriptDelay(math.random(mouth and mouth.mouthDelayMin or 50, mouth and mouth.mouthDelayMax or 75))
         n = n + 1
     end
-    if mouth and mouth.smileImage then
-        SetFace(mouth, mouth.smileImage)
+    if mouth then
+        SetFace(mouth, face or mouth.smileImage)
     end
     Loop(character, "idleAnimation")
 end
@@ -186,7 +187,7 @@ local function Talk(character, text, time, sound, font, face, crying)
     end
     character:Say(text, time, nil, font)
     Blink(character)
-    Babble(character, sound)
+    Babble(character, sound, face)
     while character:IsBubbleVisible() do
         ScriptBreak()
     end

@@ -334,3 +334,43 @@ TEST_F(CharacterTest, TheCharacterScriptsAndTemplatesAreThere)
         EXPECT_NE(girl->FindChild(part, true), nullptr) << part;
     EXPECT_FALSE(girl->FindChild("tear", true)->IsVisible());
 }
+
+// Each kind of speech rests on its own face once the babble is over, for as
+// long as its bubble stays; then on the rest face. Her mouth's frames: 4 the
+// big smile, 5 crying, 6 scared.
+TEST_F(CharacterTest, EachSpeechRestsOnItsOwnFaceWhileItsBubbleStays)
+{
+    const struct
+    {
+        const char* say;
+        int face;
+        bool tear;
+    } cases[] = {
+        {"SayAndBabble", 4, false},     {"SayAndWait", 4, false},      {"SadSayAndWait", 5, true},
+        {"ScaredSayAndWait", 6, false}, {"HappySayAndWait", 4, false}, {"SmileSayAndWait", 4, false},
+    };
+    Actor* mouth = girl->FindChild("mouth", true);
+    Actor* tear = girl->FindChild("tear", true);
+    ASSERT_NE(mouth, nullptr);
+    ASSERT_NE(tear, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.say);
+        Lua(std::string("Scripts.TestSpeech = function(character) ") + c.say +
+            "(character, 'No matches this time.', 4000) end\n");
+        girl->RunScript("TestSpeech", "Speaking");
+        // Her sounds last about a second on the loop's clock; the babble is over by 2 s.
+        Passes(2000 / 32);
+        std::set<int> faces;
+        int passes = 0;
+        while (girl->IsBubbleVisible() && passes++ < 4000 / 32) {
+            faces.insert(mouth->GetFrame());
+            EXPECT_EQ(tear->IsVisible(), c.tear);
+            Pass();
+        }
+        EXPECT_EQ(faces, std::set<int>{c.face});
+        EXPECT_GT(passes, 1000 / 32) << "the bubble went too soon to look at her";
+        Passes(3);
+        EXPECT_EQ(mouth->GetFrame(), 0);
+        EXPECT_FALSE(tear->IsVisible());
+    }
+}
