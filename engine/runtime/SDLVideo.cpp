@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/runtime/Utility.h"
 #include "platform/window/VideoDriver.h"
+#include "platform/window/XDisplay.h"
 
 #include <SDL.h>
 
@@ -38,10 +39,12 @@ bool InitSDLVideo(const std::string& driverName)
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_InitError = (boost::format("SDL_InitSubSystem(SDL_INIT_VIDEO) failed: %1%") % SDL_GetError()).str();
-        // SDL only says the driver is not available; the usual reason is plain.
+        // SDL only says the driver is not available; the usual reasons are plain.
         const char* display = std::getenv("DISPLAY");
         if (driverName == "x11" && (!display || !*display))
             g_InitError += " (no X display is named: DISPLAY is not set)";
+        else if (driverName == "x11" && !CanOpenXDisplay(display))
+            g_InitError += (boost::format(" (the X display \"%1%\" cannot be opened)") % display).str();
         // SDL counts even a failed start: the next would claim success on nothing.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;

@@ -1,6 +1,7 @@
 #include "platform/os/DesktopDialog.h"
 
 #include "platform/window/VideoDriver.h"
+#include "platform/window/XDisplay.h"
 
 #include <cerrno>
 #include <chrono>
@@ -161,7 +162,10 @@ bool IsDisplayAtHand()
     };
     if (IsHeadlessVideoRequested())
         return false;
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+    if (isSet("WAYLAND_DISPLAY"))
+        return true;
+    // A stale or mistyped DISPLAY: a box started there would fail unseen.
+    return isSet("DISPLAY") && CanOpenXDisplay(std::getenv("DISPLAY"));
 }
 
 bool ShowErrorMessageBox(const std::string& title, const std::string& text, int timeLimitMs)

@@ -25,9 +25,9 @@ DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::stri
 // Whether the program is an executable file in a folder of $PATH.
 bool IsProgramOnPath(const std::string& program);
 
-// Whether a dialog could be seen at all: DISPLAY or WAYLAND_DISPLAY is set and
-// the run did not ask for SDL's headless "dummy" driver
-// (IsHeadlessVideoRequested).
+// Whether a dialog could be seen at all: WAYLAND_DISPLAY is set, or DISPLAY
+// names an X display that can be opened, and the run did not ask for SDL's
+// headless "dummy" driver (IsHeadlessVideoRequested).
 bool IsDisplayAtHand();
 
 // Shows an error message through zenity, else kdialog, else xmessage, and waits

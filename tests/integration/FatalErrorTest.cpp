@@ -197,3 +197,29 @@ TEST_F(FatalErrorTest, WithoutADisplayTheRunEndsAtOnceSayingWhy)
         EXPECT_FALSE(fs::exists(ArgsOf("zenity"))) << acceleration;
     }
 }
+
+TEST_F(FatalErrorTest, ADisplayNamedThatCannotBeOpenedEndsTheRunNamingItAndStartsNoBox)
+{
+    // A display that is not there, and a value that names none at all, as a
+    // stale or mistyped DISPLAY leaves them.
+    for (const char* name : {"zenity", "kdialog", "xmessage"})
+        InstallDialogStandIn(name);
+    errorFile = root / "errors.txt";
+    for (const char* display : {":199", "no display here"}) {
+        environment = {{"PATH", (root / "bin").string() + ":" + std::getenv("PATH")},
+                       {"DISPLAY", display},
+                       {"SDL_VIDEODRIVER", ""},
+                       {"WAYLAND_DISPLAY", ""}};
+        std::string output;
+        Running r = Start({"-w"});
+        EXPECT_EQ(Finish(r, output, 20), 1) << display << "\n" << output;
+        const std::string why = "Could not initialize display.\nSDL_InitSubSystem(SDL_INIT_VIDEO) failed: ";
+        const std::string reason = std::string("(the X display \"") + display + "\" cannot be opened)";
+        for (const std::string& text : {ReadFile(errorFile), ReadFile(Log())}) {
+            EXPECT_NE(text.find(why), std::string::npos) << display << "\n" << text;
+            EXPECT_NE(text.find(reason), std::string::npos) << display << "\n" << text;
+        }
+        for (const char* name : {"zenity", "kdialog", "xmessage"})
+            EXPECT_FALSE(fs::exists(ArgsOf(name))) << display << ": " << name << " was started";
+    }
+}

@@ -139,16 +139,21 @@ TEST_F(DisplayManagerTest, OnlyTheDriverAskedForIsTriedAndNoneStartingEndsTheSta
         std::optional<std::string> driver;
         bool accelerated;
         std::string failure;  // empty: the display starts
+        std::optional<std::string> display = std::nullopt;
     } cases[] = {
         {std::nullopt, false, "(no X display is named: DISPLAY is not set)"},
         {std::nullopt, true, "(no X display is named: DISPLAY is not set)"},
+        {std::nullopt, false, "(the X display \":199\" cannot be opened)", ":199"},
+        {std::nullopt, true, "(the X display \":199\" cannot be opened)", ":199"},
         {"offscreen", false, "SDL_VIDEODRIVER names \"offscreen\"; the display runs on SDL's \"x11\" or \"dummy\" "
                              "driver only."},
         {"DUMMY", true, ""},
     };
     for (const auto& c : cases) {
-        const std::string name = c.driver.value_or("-") + (c.accelerated ? " accelerated" : "");
+        const std::string name =
+            c.driver.value_or("-") + (c.accelerated ? " accelerated" : "") + " on " + c.display.value_or("-");
         ScopedEnvironment driver("SDL_VIDEODRIVER", c.driver);
+        ScopedEnvironment display("DISPLAY", c.display);
         manager = std::make_unique<DisplayManager>();
         DisplayParams params = Params(false, c.accelerated);
         const std::string failure = FailureOf([&] { manager->ApplyDisplayParams(params); });

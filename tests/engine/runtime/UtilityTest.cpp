@@ -6,6 +6,7 @@
 #include "platform/os/SystemInfo.h"
 #include "engine/core/VelkLuaState.h"
 #include "support/FakeCoreHost.h"
+#include "support/VirtualDisplay.h"
 #include "tests/engine/runtime/OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -639,16 +640,23 @@ TEST_F(UtilityDialogTest, AReportOrFatalErrorBoxIsNotEndedWhileThePlayerReadsIt)
     SetLogFilePath("");
 }
 
-TEST(UtilityDesktopTest, ADisplayIsAtHandWithAnXOrWaylandDisplayAndNoHeadlessDriver)
+TEST(UtilityDesktopTest, ADisplayIsAtHandWithAnXDisplayThatOpensOrWaylandAndNoHeadlessDriver)
 {
+    const VirtualDisplay x;
+    if (x.Name().empty())
+        GTEST_SKIP() << "Xvfb could not be started";
     const struct
     {
         std::optional<std::string> display, wayland, driver;
         bool atHand;
     } cases[] = {
-        {":97", std::nullopt, std::nullopt, true},
+        {x.Name(), std::nullopt, std::nullopt, true},
+        {x.Name(), std::nullopt, "x11", true},
+        // Named, but not there or no display's name at all: a box would fail unseen.
+        {":199", std::nullopt, std::nullopt, false},
+        {"no display here", std::nullopt, std::nullopt, false},
         {std::nullopt, "wayland-97", "x11", true},
-        {":97", "wayland-97", "dummy", false},
+        {x.Name(), "wayland-97", "dummy", false},
         {"", "", std::nullopt, false},
         {std::nullopt, std::nullopt, std::nullopt, false},
     };

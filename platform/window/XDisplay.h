@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Whether the X display of that name (a DISPLAY value) can be opened now: a
+// connection is made and closed again at once. SDL only says "x11 not
+// available" when it cannot open one, and a dialog program started on such a
+// display fails unseen, so both ask this first.
+bool CanOpenXDisplay(const std::string& name);
