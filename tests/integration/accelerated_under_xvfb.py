@@ -10,9 +10,14 @@ the two pictures must match within a small per-pixel tolerance. Ctrl+7 once
 more brings acceleration back. Then a start with SDL's dummy driver asked for
 falls back to software with the logged block.
 
-Exits 77 (skipped) when OpenGL cannot be brought up on the virtual display.
+Exits 77 (skipped) only where the machine lacks what OpenGL needs: no Xvfb, no
+libGL, or no GLX on the virtual display, found apart from the program. Where
+they are there, a start with no driver named that does not offer and use the
+accelerated display fails.
 """
 
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -228,13 +233,39 @@ def toggle(program, hand_path, want_accelerated):
         fail("the window was not made again (%s, then %s)" % (before, after), program.log)
 
 
+# What the machine offers, asked of libGL and the X server themselves.
+def machine_offers_opengl():
+    try:
+        ctypes.CDLL("libGL.so.1")
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    except OSError:
+        return False
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_char_p] + [ctypes.POINTER(ctypes.c_int)] * 3
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        return False
+    codes = [ctypes.c_int() for _ in range(3)]
+    glx = xlib.XQueryExtension(display, b"GLX", *(ctypes.byref(c) for c in codes))
+    xlib.XCloseDisplay(display)
+    return bool(glx)
+
+
 def main():
     if not os.environ.get("VELK_INSIDE_XVFB"):
+        if not shutil.which("xvfb-run") or not shutil.which("Xvfb"):
+            print("SKIPPED: Xvfb is not installed")
+            sys.exit(SKIP)
         env = dict(os.environ, VELK_INSIDE_XVFB="1")
         os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset",
                                 sys.executable, "-B"] + sys.argv, env)
     program_path, hand_path = sys.argv[1], sys.argv[2]
     keep = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--pictures" else None
+    if not machine_offers_opengl():
+        print("SKIPPED: no libGL here, or no GLX on the virtual display")
+        sys.exit(SKIP)
     work = tempfile.mkdtemp(prefix="wopple-gl-")
     try:
         shots = keep or work
@@ -243,10 +274,9 @@ def main():
         # takes for no hardware unless told otherwise.
         program = Program(program_path, work, "accelerated", ["-w"], {"VELK_ALLOW_SOFTWARE_OPENGL": "1"})
         program.wait_for("Application::Run, First screen draw complete.")
+        # No driver is named, as a player starts the game: OpenGL is offered and used.
         if "DirectX not detected." in program.text():
-            program.quit()
-            print("SKIPPED: OpenGL cannot be brought up on this X display")
-            sys.exit(SKIP)
+            fail("OpenGL is at hand here, and the accelerated display is not offered", program.log)
         program.wait_for('Success, backend="DisplayBackendD3D", 3daccel=ON')
 
         # The sign-in wizard of a fresh home, dismissed as a player does, then

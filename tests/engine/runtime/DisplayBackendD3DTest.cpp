@@ -1,6 +1,7 @@
 #include "engine/runtime/CDXScreen.h"
 #include "engine/runtime/D3DImageRenderer.h"
 #include "engine/runtime/DisplayBackendD3D.h"
+#include "engine/runtime/DisplayManager.h"
 #include "engine/runtime/FileVersion.h"
 #include "engine/runtime/Image.h"
 #include "engine/runtime/Resource.h"
@@ -25,6 +26,9 @@
 #include <iterator>
 #include <string>
 
+// Last: its macros would meet the names above.
+#include <X11/Xlib.h>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -34,6 +38,23 @@ VirtualDisplay* g_Display = nullptr;
 
 void NoSleep(std::uint32_t)
 {
+}
+
+// What the machine offers, found apart from the layer under test: libGL can be
+// loaded and the X server has GLX. Only without them may the tests skip.
+bool MachineOffersOpenGL(const std::string& displayName)
+{
+    void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return false;
+    dlclose(library);
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return false;
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    const bool glx = XQueryExtension(display, "GLX", &opcode, &eventBase, &errorBase);
+    XCloseDisplay(display);
+    return glx;
 }
 
 class DisplayBackendD3DTest : public ::testing::Test
@@ -66,8 +87,11 @@ protected:
             dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
         GetD3DLayerTestHook() = D3DLayerTestHook();
         GetD3DLayerTestHook().allowSoftwareOpenGL = true;
-        if (!CanBringUpD3DLayer())
-            GTEST_SKIP() << "OpenGL cannot be brought up on " << g_Display->Name();
+        if (!MachineOffersOpenGL(g_Display->Name()))
+            GTEST_SKIP() << "no libGL here, or no GLX on " << g_Display->Name();
+        // With no driver named, as a player starts the game.
+        ASSERT_TRUE(CanBringUpD3DLayer()) << "OpenGL is at hand on " << g_Display->Name()
+                                          << " and the accelerated display is not offered";
         DisplayBackendD3D::SetSleepFunction(&NoSleep);
         backend = std::make_unique<DisplayBackendD3D>();
         Apply();
@@ -383,4 +407,28 @@ TEST_F(DisplayBackendD3DTest, ImagesAreCopiedPixelForPixel)
         EXPECT_EQ(p & 0xFFFFFF, static_cast<std::uint32_t>((y << 8) | x)) << x << "," << y;
     }
     front->Unlock();
+}
+
+// A player's usual start: no driver named, acceleration asked for. The layer
+// is offered (the version the start-up log reports) and the display runs on it.
+TEST_F(DisplayBackendD3DTest, WithNoDriverNamedTheAcceleratedDisplayIsOfferedAndUsed)
+{
+    backend.reset();
+    // The fixture's display left its own setting there.
+    unsetenv("SDL_VIDEODRIVER");
+    std::uint32_t packed = 0;
+    char version[32] = "";
+    EXPECT_EQ(GetDXVersion(&packed, version, sizeof(version)), 0u);
+    EXPECT_NE(packed, 0u);
+    EXPECT_STREQ(version, "7.0");
+
+    DisplayManager manager;
+    DisplayParams params;
+    params.width = 320;
+    params.height = 240;
+    params.use3DAcceleration = true;
+    manager.ApplyDisplayParams(params);
+    EXPECT_TRUE(params.use3DAcceleration);
+    ASSERT_NE(dynamic_cast<DisplayBackendD3D*>(manager.GetBackend()), nullptr);
+    EXPECT_TRUE(manager.GetBackend()->IsAccelerated());
 }

@@ -269,11 +269,18 @@ TEST_F(PatternsLogicTest, SevenBySevenLinesPayTwiceTheOldSchoolLines)
     logic->ShowScoreGainEffect(WoppleLineInfo{board, 1, 1, 1});
     EXPECT_EQ(logic->TakeTreasureBoxReward(), 2000);
     EXPECT_EQ(logic->m_WoppleCounter, 2);
-    // A multiplier shows in the line's flash.
-    board->GetCellView(2, 1)->multiplier = 3;
-    logic->m_WoppleCounter = 2;
-    std::unique_ptr<WoppleAnimation> flash(logic->ShowWoppleScore(WoppleLineInfo{board, 1, 1, 1}));
-    EXPECT_EQ(flash->scoreText, "12000 (3x)");
+    // A multiplier from 2 up shows in the line's flash; none, or 1, does not.
+    const struct
+    {
+        int multiplier;
+        const char* text;
+    } flashes[] = {{0, "4000"}, {1, "4000"}, {2, "8000 (2x)"}, {3, "12000 (3x)"}};
+    for (const auto& c : flashes) {
+        board->GetCellView(2, 1)->multiplier = c.multiplier;
+        logic->m_WoppleCounter = 2;
+        std::unique_ptr<WoppleAnimation> flash(logic->ShowWoppleScore(WoppleLineInfo{board, 1, 1, 1}));
+        EXPECT_EQ(flash->scoreText, c.text) << "multiplier " << c.multiplier;
+    }
     board->GetCellView(2, 1)->multiplier = 0;
 }
 
