@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,9 +36,7 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() /
-               ("wopple-program-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = TestScratchFolder("wopple-program");
         fs::remove_all(root);
         fs::create_directories(root / "run");
     }

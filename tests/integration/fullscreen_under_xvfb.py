@@ -334,9 +334,20 @@ def main():
         ran = run_one(program_path, hand_path, deaf_path, int(width), int(height), display == "accelerated",
                       manager, start == "window", pictures)
         sys.exit(0 if ran else SKIP)
-    if not pictures:
+    # Pictures asked for with --pictures stay; those of a folder of its own go
+    # with it, passed or failed.
+    own_folder = not pictures
+    if own_folder:
         pictures = tempfile.mkdtemp(prefix="wopple-fs-pictures-")
         sys.argv += ["--pictures", pictures]
+    try:
+        compare_all(program_path, hand_path, deaf_path, pictures)
+    finally:
+        if own_folder:
+            shutil.rmtree(pictures, ignore_errors=True)
+
+
+def compare_all(program_path, hand_path, deaf_path, pictures):
     os.makedirs(pictures, exist_ok=True)
     managers = ["no-wm"] + (["openbox"] if shutil.which("openbox") else [])
     ran = 0

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "platform/lua/LuaFunction.h"
 #include "support/CoreFixture.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ protected:
     {
         CoreFixture::SetUp();
         config = std::make_unique<Config>(state);
-        dir = std::filesystem::temp_directory_path() /
-              ("velk-config-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestScratchFolder("velk-config");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

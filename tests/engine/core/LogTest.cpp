@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include "support/FakeCoreHost.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ protected:
     {
         ClearLogCache();
         SetLogFilePath("");
-        dir = std::filesystem::temp_directory_path() /
-              ("velk-log-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestScratchFolder("velk-log");
         std::filesystem::create_directories(dir);
     }
     void TearDown() override

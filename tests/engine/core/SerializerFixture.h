@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/VelkLuaState.h"
 #include "support/FakeCoreHost.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,7 @@ protected:
         state = VelkLuaState::Create();
         VelkLuaState::RunStartupScript(state);
         ClearLogCache();
-        dir = std::filesystem::temp_directory_path() /
-              ("velk-data-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestScratchFolder("velk-data");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -1,6 +1,7 @@
 #include "engine/runtime/CDXImage.h"
 
 #include "CDXImageFixtures.h"
+#include "OsTestSupport.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -411,9 +412,8 @@ TEST(CDXImage, EveryCutOfAFileIsRefusedUnlessOnlyAnOptionalTailIsMissing)
 
 TEST(CDXImage, DecodeFileReadsAWholeFileAndRefusesWhatItCannotOpen)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("velk-cdximage-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder temp;
+    const std::filesystem::path dir = temp.Path();
     const std::filesystem::path file = dir / "picture.pcx";
     {
         const Bytes pcx = Pcx8();
@@ -433,5 +433,4 @@ TEST(CDXImage, DecodeFileReadsAWholeFileAndRefusesWhatItCannotOpen)
     }
     // Nothing was read, so no format was looked for.
     EXPECT_TRUE(GetCachedLogLines().empty());
-    std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include "engine/runtime/ResourceManager.h"
 #include "support/FakeCoreHost.h"
 #include "support/Failure.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,7 @@ protected:
         state = VelkLuaState::Create();
         VelkLuaState::RunStartupScript(state);
         ClearLogCache();
-        dir = fs::temp_directory_path() / ("velk-resources-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TestScratchFolder("velk-resources");
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -1,6 +1,7 @@
 #include "engine/runtime/Image.h"
 
 #include "ImageTestSupport.h"
+#include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ protected:
 
     SDLImageLoader loader;
     std::unique_ptr<ResourceInfo> info;
+    // Pictures on disk; gone with the fixture, passed or failed.
+    TempFolder temp;
 };
 
 } // namespace
@@ -87,9 +90,7 @@ TEST_F(SDLImageLoaderTest, RefusesWhatItCannotRead)
 
 TEST_F(SDLImageLoaderTest, MakeFromFileGivesAnImageOrNullWithAWarning)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("velk-images-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = temp.Path();
     const std::filesystem::path file = dir / "chosen.png";
     {
         std::ofstream out(file, std::ios::binary);
@@ -106,14 +107,11 @@ TEST_F(SDLImageLoaderTest, MakeFromFileGivesAnImageOrNullWithAWarning)
     EXPECT_EQ(GetCachedLogLines(),
               std::vector<std::string>{"WARNING: Image::MakeFromFile failed.\n Could not open file: \"" + missing +
                                        "\", No such file or directory\n"});
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SDLImageLoaderTest, APictureFileMayHoldUpToTheCapAndNotAByteMore)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("velk-images-cap-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = temp.Path();
     const std::filesystem::path file = dir / "large.png";
     std::ofstream(file.string()).close();
     // Sparse: read as zeros, which no decoder takes for a picture.
@@ -131,7 +129,6 @@ TEST_F(SDLImageLoaderTest, APictureFileMayHoldUpToTheCapAndNotAByteMore)
     EXPECT_EQ(GetCachedLogLines(),
               std::vector<std::string>{"WARNING: Image::MakeFromFile failed.\n Not a picture file: \"" + file.string() +
                                        "\" holds 8388609 bytes, more than the 8388608 a picture may have\n"});
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -175,9 +172,7 @@ const char kOnePixelGif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\
 
 TEST_F(SDLImageLoaderTest, APictureThatCannotBeDecodedIsNamedWithTheReasonAndNothingHugeIsDecoded)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("velk-images-bad-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = temp.Path();
     const std::string good = EncodePng(2, 2, true, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000});
     const std::string tooLarge = " pixels, too large to decode: a picture may be at most 16384 pixels wide and high "
                                  "and hold at most 33554432 pixels";
@@ -242,5 +237,4 @@ TEST_F(SDLImageLoaderTest, APictureThatCannotBeDecodedIsNamedWithTheReasonAndNot
     ASSERT_NE(gif, nullptr);
     EXPECT_EQ(gif->GetFullSize().w, 1u);
     EXPECT_EQ(PixelAt(*gif, 0, 0) & 0xFFFFFF, 0xFF0000u);
-    std::filesystem::remove_all(dir);
 }

@@ -458,6 +458,9 @@ protected:
 
     TempFolder temp;
     ScopedEnvironment path{"PATH", temp / "bin"};
+    // A fatal error's message made before the log file names a copy of the
+    // lines so far, made in the temporary folder: this test's own.
+    ScopedEnvironment tmp{"TMPDIR", temp.Path()};
     std::vector<std::string> calls;
 };
 
@@ -557,7 +560,6 @@ TEST_F(UtilityDialogTest, AFatalErrorIsShownByTheFirstDesktopDialogInstalled)
 
 TEST_F(UtilityDialogTest, BeforeTheLogFileIsMadeTheMessageNamesACopyOfTheLinesSoFar)
 {
-    ScopedEnvironment tmp("TMPDIR", temp.Path());
     ClearLogCache();
     LogWrite("an early line\n");
     InstallChooser("zenity", "", 0);

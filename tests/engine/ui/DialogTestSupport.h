@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dialog.h"
 #include "support/PointerInWindow.h"
+#include "support/TestFolder.h"
 
 #include <SDL.h>
 
@@ -58,9 +59,7 @@ class DialogFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("velk-dialogs-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = TestScratchFolder("velk-dialogs");
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);

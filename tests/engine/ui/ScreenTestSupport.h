@@ -10,6 +10,7 @@
 #include "engine/ui/ScreenManager.h"
 #include "support/Failure.h"
 #include "support/SteppedLoopClock.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +100,7 @@ class ScreenFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("velk-screens-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = TestScratchFolder("velk-screens");
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);

@@ -15,6 +15,7 @@
 #include "support/InputEvents.h"
 #include "support/PointerInWindow.h"
 #include "support/SteppedLoopClock.h"
+#include "support/TestFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -45,9 +46,7 @@ protected:
     // only when asked, else the test brings its own screens.
     void Start(std::vector<std::string> extraArgs = {}, bool initGame = false)
     {
-        root = std::filesystem::temp_directory_path() /
-               ("wopple-game-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = TestScratchFolder("wopple-game");
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);

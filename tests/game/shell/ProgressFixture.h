@@ -9,6 +9,7 @@
 #include "game/shell/WoppleApp.h"
 #include "game/shell/WopplePlayer.h"
 #include "game/shell/WoppleScoreRecords.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ protected:
     void SetUp() override
     {
         std::srand(20261210);
-        root = std::filesystem::temp_directory_path() /
-               ("wopple-progress-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = TestScratchFolder("wopple-progress");
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# temporary_folder.sh prepare|check FOLDER
+#   prepare: FOLDER made anew, empty, as the tests' TMPDIR.
+#   check: fails, naming each, when the tests left anything in it; empties it.
+set -euo pipefail
+mode=$1
+folder=$2
+case "$mode" in
+prepare)
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    ;;
+check)
+    mapfile -t left < <(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+    if ((${#left[@]} > 0)); then
+        echo "The tests left ${#left[@]} entries in their temporary folder $folder:"
+        printf '  %s\n' "${left[@]}"
+        find "$folder" -mindepth 1 -delete
+        exit 1
+    fi
+    echo "The temporary folder $folder is empty."
+    ;;
+*)
+    echo "usage: temporary_folder.sh prepare|check FOLDER" >&2
+    exit 2
+    ;;
+esac
