@@ -13,8 +13,9 @@ class Exception;
 // and returns once it is closed.
 void ReportException(const Exception& exception);
 
-// The report box: the program's entry installs the desktop's message box where
-// a display is at hand. Without one (headless, and in tests) nothing is shown.
+// The report box: the program's entry installs the desktop's message box,
+// shown where a display is at hand. Without one (headless, and in tests)
+// nothing is shown.
 using ReportBox = std::function<void(const std::string& report)>;
 void SetReportBox(ReportBox box);
 

@@ -153,13 +153,13 @@ std::string FatalErrorMessageText(const std::string& productName, const std::str
 // xmessage) and waits for it; with none of them installed the report in the
 // log and on standard error is all. Before the log file exists, the lines held
 // in memory are written to a temporary "LOG" file for the message to name.
-// For the program's entry, after the application has gone, when a display was
-// at hand as the program started (IsDisplayAtHand). Never throws.
+// For the program's entry, after the application has gone, when a display is
+// at hand (IsDisplayAtHand). Never throws.
 void ShowFatalErrorMessage(const std::string& productName, const std::string& whatHappened);
 // Shows the report of an exception in the desktop's message box, with no
 // title, and waits for the player as long as a fatal error's message does; the
 // window steps aside for it as for the file chooser. The report box that the
-// program's entry installs where a display is at hand (SetReportBox). Never throws.
+// program's entry shows where a display is at hand (SetReportBox). Never throws.
 void ShowReportMessage(const std::string& report);
 
 // ---- Start-up log ----

@@ -18,9 +18,6 @@
 int main(int argc, char** argv)
 {
     PrepareHeapForLargePictures();
-    // Asked first, which also keeps the driver the player named before the
-    // program sets SDL_VIDEODRIVER itself.
-    const bool displayAtHand = IsDisplayAtHand();
     std::optional<WoppleApp> app;
     try {
         // Asked only what it is: nothing starts, nothing is written.
@@ -28,9 +25,13 @@ int main(int argc, char** argv)
             return code;
         bool extraInfo = FileExists("REPORT_EXTRA_CRASH_INFO") || FileExists("REPORT_EXTRA_CRASH_INFO.txt");
         InstallCrashReporter(argc, argv, "Wopple2", extraInfo);
-        // Reports the run survives are shown too; headless they are only logged.
-        if (displayAtHand)
-            SetReportBox(ShowReportMessage);
+        // Reports the run survives are shown too where a display is at hand;
+        // headless they are only logged. Whether one is costs a connection to
+        // it, so it is asked only when there is something to show.
+        SetReportBox([](const std::string& report) {
+            if (IsDisplayAtHand())
+                ShowReportMessage(report);
+        });
         app.emplace();
         app->InitEngine(argc, argv);
         app->CreateWindow();
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
             // would otherwise stand over the message.
             app.reset();
         }
-        if (displayAtHand)
+        if (IsDisplayAtHand())
             ShowFatalErrorMessage(WoppleApp::kProductName, whatHappened);
         return 1;
     }

@@ -10,10 +10,10 @@ the two pictures must match within a small per-pixel tolerance. Ctrl+7 once
 more brings acceleration back. Then a start with SDL's dummy driver asked for
 falls back to software with the logged block.
 
-Exits 77 (skipped) only where the machine lacks what OpenGL needs: no Xvfb, no
-libGL, or no GLX on the virtual display, found apart from the program. Where
-they are there, a start with no driver named that does not offer and use the
-accelerated display fails.
+Exits 77 (skipped) only where the machine lacks what OpenGL needs: no libGL,
+or no GLX on the virtual display, found apart from the program. Where they
+are there, a start with no driver named that does not offer and use the
+accelerated display fails. (Without Xvfb the test is not registered.)
 """
 
 import ctypes
@@ -255,9 +255,6 @@ def machine_offers_opengl():
 
 def main():
     if not os.environ.get("VELK_INSIDE_XVFB"):
-        if not shutil.which("xvfb-run") or not shutil.which("Xvfb"):
-            print("SKIPPED: Xvfb is not installed")
-            sys.exit(SKIP)
         env = dict(os.environ, VELK_INSIDE_XVFB="1")
         os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset",
                                 sys.executable, "-B"] + sys.argv, env)
