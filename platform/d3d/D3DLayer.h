@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-// Our own small stand-in for the 2002-era DirectDraw 7 / Direct3D 7 pair the
-// accelerated display was written against, over OpenGL 1.x fixed function in
+// Our own small stand-in for the DirectDraw 7 / Direct3D 7 pair that the
+// accelerated display draws through, over OpenGL 1.x fixed function in
 // SDL 1.2's OpenGL mode. It offers only what the screen layer (CDXScreen,
 // CDXSurface) and the accelerated back end use: one display object with
 // cooperative level, modes, drivers and caps; surfaces (the window's front
