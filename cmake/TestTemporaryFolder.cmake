@@ -24,4 +24,8 @@ function(velk_add_temporary_folder_check)
   add_test(NAME temporary_folder.left_empty COMMAND bash "${VELK_TEST_TMPDIR_SCRIPT}" check "${VELK_TEST_TMPDIR}")
   set_tests_properties(temporary_folder.prepare PROPERTIES FIXTURES_SETUP temporary_folder)
   set_tests_properties(temporary_folder.left_empty PROPERTIES FIXTURES_CLEANUP temporary_folder)
+  # The check itself, on folders of its own.
+  add_test(NAME temporary_folder.check_sees_the_folder
+    COMMAND bash "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/support/temporary_folder_test.sh"
+      "${CMAKE_BINARY_DIR}/temporary_folder_test")
 endfunction()
