@@ -7,6 +7,7 @@
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/core/VelkLuaState.h"
 #include "platform/lua/LuaFunction.h"
+#include "platform/lua/ScriptInterruption.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -274,6 +275,7 @@ end
 void AbortOutputFile(LuaState state) noexcept
 {
     try {
+        ScriptInterruption::Hold hold;
         lua_State* L = state.GetCState();
         int top = lua_gettop(L);
         lua_getglobal(L, "AbortOutputFile");
@@ -461,12 +463,18 @@ void SetWriteFault(const std::string& folder, int error)
 void WriteOutputFile(LuaState state, const std::string& path, const std::function<void()>& body)
 {
     LuaState main = state.GetMainState();
-    OpenOutputFile(path, main);
+    // Opening, committing and abandoning run whole: an interruption (Ctrl+C in
+    // the console) lands before or after them, never leaving the file open.
+    {
+        ScriptInterruption::Hold hold;
+        OpenOutputFile(path, main);
+    }
     try {
         body();
     } catch (...) {
         AbortOutputFile(main);
         throw;
     }
+    ScriptInterruption::Hold hold;
     CloseOutputFile(main);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lua/ScriptInterruption.h"
+
 #include <lua.hpp>
 
 #include <cstddef>
@@ -12,7 +14,9 @@
 //   hook's reach: by nothing, or by the table on top of the stack when the
 //   budget is made (which it pops).
 // The previous hook, allocator and string methods are back when it ends,
-// however it ends. Budgets nest.
+// however it ends. Budgets nest. No script interruption lands inside one:
+// what runs there is bounded already, and a saved file interrupted half-read
+// would be kept aside as a bad one.
 class ScriptBudget
 {
 public:
@@ -33,6 +37,8 @@ public:
 private:
     static void* Allocate(void* data, void* block, size_t oldSize, size_t newSize);
 
+    // First in, last out: around the hook this object sets.
+    ScriptInterruption::Hold m_Hold;
     lua_State* m_L;
     int m_StringMetatable = LUA_NOREF;
     lua_Hook m_Hook = nullptr;

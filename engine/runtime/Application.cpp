@@ -36,9 +36,11 @@
 #include "platform/console/Console.h"
 #include "platform/console/Interrupts.h"
 #include "platform/lua/LuaFunction.h"
+#include "platform/lua/ScriptInterruption.h"
 #include "platform/os/Folders.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/window/VideoDriver.h"
+#include "platform/window/XDisplay.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -210,6 +212,7 @@ Application::~Application()
     try {
         if (m_GameDataIO)
             m_GameDataIO->SaveAllPlayerData();
+        m_CardsSavedAtQuit = true;
     } catch (...) {
         LogWrite("WARNING: ~Application: %s\n", CurrentExceptionMessage().c_str());
     }
@@ -237,7 +240,10 @@ Application::~Application()
             TTF_Quit();
         FontRendererCache::ForgetFileBytes();
         Log(3, "~Application - SDL_Quit\n");
-        SDL_Quit();
+        if (DisplayConnectionLost())
+            SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_VIDEO);
+        else
+            SDL_Quit();
         Log(3, "~Application - SAFE_DELETE(m_TimerManager)\n");
         m_TimerManager.reset();
         Log(3, "~Application - Sound::Quit()\n");
@@ -576,6 +582,7 @@ void Application::LoadLogLevel()
 void Application::ShutdownEngine()
 {
     WriteConfig();
+    m_SettingsSavedAtQuit = true;
     ClassManager::DestroyInstance();
 }
 
@@ -782,6 +789,13 @@ bool Application::WriteConfig()
         m_Config->Write(m_ConfigFile);
         return true;
     } catch (const Exception& e) {
+        // Broken off by Ctrl+C in the console, or with a script that held up
+        // the end: the file stays as it was, and the break goes on to its end.
+        if (ScriptInterruption::IsActive()) {
+            LogWrite("Saving the settings to \"%s\" was broken off: %s\n", m_ConfigFile.c_str(),
+                     e.GetMessage().c_str());
+            throw;
+        }
         LogWrite("WARNING: Could not save the settings to \"%s\": %s\n", m_ConfigFile.c_str(), e.GetMessage().c_str());
         OnSaveFailed(m_ConfigFile, e.GetMessage());
         return false;
@@ -1137,9 +1151,71 @@ void Application::SetLoopClock(LoopClock* clock)
 void Application::Run()
 {
     StartLoop();
-    while (m_Running)
-        RunPass();
+    while (m_Running) {
+        try {
+            RunPass();
+        } catch (...) {
+            // A script that held up a request to end past its grace was broken
+            // for it: no fault of the program's. The rest of the pass is left
+            // (it could start that script again), and the quit goes on.
+            if (!Interrupts::ScriptBrokenForTheEnd())
+                throw;
+            LogWrite("Application::Run, a script held up the end and was broken off: %s\n",
+                     CurrentExceptionMessage().c_str());
+            TakeTerminationRequest();
+            LeaveForQuit();
+        }
+    }
     EndLoop();
+}
+
+void Application::TakeTerminationRequest()
+{
+    if (const int signal = Interrupts::TakeTerminationRequest()) {
+        LogWrite("Application::RunPass, %s received, quitting.\n", Interrupts::SignalName(signal));
+        Quit();
+    }
+}
+
+void Application::LeaveForQuit()
+{
+    SwitchToNoScreen();
+    SendEvent(nullptr, MakeEventRecord(VELK_APPQUIT));
+}
+
+void Application::OnDisplayConnectionLost(bool ending)
+{
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        LogWrite("Application: the X display went away; the game ends, saving its settings and player cards.\n");
+    }
+    if (!g_App)
+        return;
+    g_App->m_Running = false;
+    if (ending)
+        g_App->SaveWhatTheQuitHasNot();
+}
+
+void Application::SaveWhatTheQuitHasNot() noexcept
+{
+    // Called from inside an X call: nothing may leave it.
+    try {
+        if (!m_SettingsSavedAtQuit && m_ConfigRead && m_Config) {
+            WriteConfig();
+            m_SettingsSavedAtQuit = true;
+        }
+    } catch (...) {
+        LogWrite("WARNING: The settings could not be saved: %s\n", CurrentExceptionMessage().c_str());
+    }
+    try {
+        if (!m_CardsSavedAtQuit && m_GameDataIO) {
+            m_GameDataIO->SaveAllPlayerData();
+            m_CardsSavedAtQuit = true;
+        }
+    } catch (...) {
+        LogWrite("WARNING: The player cards could not be saved: %s\n", CurrentExceptionMessage().c_str());
+    }
 }
 
 void Application::StartLoop()
@@ -1159,6 +1235,8 @@ void Application::StartLoop()
 
 void Application::EndLoop()
 {
+    // A signal that came with the last pass (the display going away with the session) is told too.
+    TakeTerminationRequest();
     ShutdownGame();
     ShutdownEngine();
 }
@@ -1201,10 +1279,10 @@ void Application::RunPass()
     if (m_Shell)
         m_Shell->Poll();
     counter(COUNTER_SHELL).Stop();
-    if (const int signal = Interrupts::TakeTerminationRequest()) {
-        LogWrite("Application::RunPass, %s received, quitting.\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    TakeTerminationRequest();
+    // The display gone, there is nothing to show or hear from: the game ends as a quit does.
+    if (DisplayConnectionLost() && m_Running)
         Quit();
-    }
 
     // At most one button click per pass.
     g_ClickPermit = true;
@@ -1256,7 +1334,8 @@ void Application::RunPass()
         UpdateScreens();
         counter(COUNTER_TICKING).Stop();
 
-        RecreateWindowIfNeeded();
+        if (!DisplayConnectionLost())
+            RecreateWindowIfNeeded();
 
         if (!m_Minimized) {
             if (m_FirstDraw)
@@ -1282,10 +1361,8 @@ void Application::RunPass()
         counter(COUNTER_WAIT).Start();
         counter(COUNTER_WAIT).Stop();
 
-        if (!m_Running) {
-            SwitchToNoScreen();
-            SendEvent(nullptr, MakeEventRecord(VELK_APPQUIT));
-        }
+        if (!m_Running)
+            LeaveForQuit();
 
         counter(COUNTER_DELETIONS).Start();
         DeleteFlaggedObjects();

@@ -78,7 +78,9 @@ public:
     virtual void ConvertCmdLineArgsToProperties();
     virtual void InitResourceScanners();
     virtual void LoadScripts();
-    // The main loop: StartLoop, then RunPass while running, then EndLoop.
+    // The main loop: StartLoop, then RunPass while running, then EndLoop. A
+    // script broken for holding up a request to end (Interrupts.h) ends the
+    // loop the normal way.
     virtual void Run();
     void StartLoop();
     void RunPass();
@@ -271,6 +273,15 @@ protected:
     // Whether the current screen shows a dialog; false while there is none.
     virtual bool CurrentScreenShowsDialog();
     void UseScreen(bool fullScreen, int width, int height, int depth);
+    // A request to end by signal, when one came: logged, and the loop quits.
+    void TakeTerminationRequest();
+    // The screens go and the game hears of the quit, at the end of the last pass.
+    void LeaveForQuit();
+    // The window's X display went away (XDisplay.h): logged once, and the loop
+    // quits; where the process ends at once, what the quit has not saved yet
+    // is saved first.
+    static void OnDisplayConnectionLost(bool ending);
+    void SaveWhatTheQuitHasNot() noexcept;
 
     // names
     std::string m_AppName;
@@ -319,6 +330,8 @@ protected:
     bool m_Running = false;
     // The settings file and its defaults were read through to the end.
     bool m_ConfigRead = false;
+    bool m_SettingsSavedAtQuit = false;
+    bool m_CardsSavedAtQuit = false;
     bool m_Paused = false;
     bool m_LastPaused = false;
     bool m_SlowMode = false;

@@ -13,6 +13,7 @@
 #include "engine/runtime/SurfaceManager.h"
 #include "engine/runtime/Utility.h"
 #include "platform/lua/LuaFunction.h"
+#include "platform/window/XDisplay.h"
 
 #include <SDL_image.h>
 
@@ -155,6 +156,9 @@ void Application::UseScreen(bool fullScreen, int width, int height, int)
     params.waitForVSync = RetrieveBoolProperty("enableVSync", true);
     m_DisplayManager->ApplyDisplayParams(params);
     m_HWAccelEnabled = params.use3DAcceleration;
+    // Xlib would end the process the moment the display went away, saving nothing.
+    SetDisplayLossHandler(&Application::OnDisplayConnectionLost);
+    WatchWindowDisplay();
 
     InitWindowProc();
     InitMainCanvas();

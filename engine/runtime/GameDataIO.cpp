@@ -12,6 +12,7 @@
 #include "engine/runtime/PlayerManager.h"
 #include "engine/runtime/TopRecords.h"
 #include "platform/lua/LuaFunction.h"
+#include "platform/lua/ScriptInterruption.h"
 
 #include <climits>
 #include <cmath>
@@ -278,6 +279,11 @@ bool GameDataIO::SaveAllPlayerData()
             serialize(table, path, "Player ");
             Log(3, "\tSaved player #%d (\"%s\") to path \"%s\".\n", i, NameForLog(table).c_str(), path.c_str());
         } catch (const Exception& e) {
+            // Broken off (see Application::WriteConfig): the cards not yet written stay as they were.
+            if (ScriptInterruption::IsActive()) {
+                LogWrite("Saving player #%d to \"%s\" was broken off: %s\n", i, path.c_str(), e.GetMessage().c_str());
+                throw;
+            }
             if (failed.empty()) {
                 firstPath = path;
                 firstReason = e.GetMessage();

@@ -68,7 +68,9 @@ bool IsCurrentSDLVideoDriver(const std::string& driverName)
 
 void ShutdownSDLVideo()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
+    // With its display gone, SDL would wait for ever for the window to be
+    // unmapped; the process is ending, and there is nothing left to close.
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !DisplayConnectionLost())
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

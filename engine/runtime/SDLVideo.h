@@ -13,6 +13,8 @@
 bool InitSDLVideo(const std::string& driverName);
 // True when SDL's video runs on that driver.
 bool IsCurrentSDLVideoDriver(const std::string& driverName);
+// Leaves SDL's video running once its display went away (XDisplay.h): SDL
+// cannot close a window there.
 void ShutdownSDLVideo();
 // Why the last start failed; empty at first.
 const std::string& GetSDLVideoInitError();

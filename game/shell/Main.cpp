@@ -2,7 +2,8 @@
 // brought up, run and torn down. A failure that ends the run is reported to the
 // log and to standard error, the settings and cards that are sound are saved,
 // the window goes, the player is told in a message box where a desktop can
-// show one, and the program exits with a non-zero code.
+// show one, and the program exits with a non-zero code. A run whose display
+// went away ends as a quit does, with code 1.
 
 #include "engine/core/CrashReport.h"
 #include "engine/core/Exception.h"
@@ -11,6 +12,7 @@
 #include "game/shell/WoppleApp.h"
 #include "platform/os/DesktopDialog.h"
 #include "platform/os/Heap.h"
+#include "platform/window/XDisplay.h"
 
 #include <iostream>
 #include <optional>
@@ -52,5 +54,6 @@ int main(int argc, char** argv)
         return 1;
     }
     app.reset();
-    return 0;
+    // Ended because its display went away: saved, but not asked to end.
+    return DisplayConnectionLost() ? 1 : 0;
 }

@@ -1,12 +1,12 @@
 #include "platform/console/Interrupts.h"
 
 #include "platform/console/DescriptorConsole.h"
+#include "platform/lua/ScriptInterruption.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-
-#include <lua.hpp>
+#include <ctime>
 
 namespace {
 
@@ -17,55 +17,57 @@ enum Termination : int
     kTerminationTaken = 2,
 };
 
-// What the handlers touch: flags, and the state they hook.
+// What the handlers touch.
 volatile sig_atomic_t g_ChunkRunning = 0;
-volatile sig_atomic_t g_BreakChunk = 0;
+volatile sig_atomic_t g_BreakingChunk = 0;
 volatile sig_atomic_t g_Termination = kNoTermination;
 volatile sig_atomic_t g_TerminationSignal = 0;
-std::atomic<lua_State*> g_State{nullptr};
-static_assert(std::atomic<lua_State*>::is_always_lock_free);
+std::atomic<long long> g_RequestedAt{0};
+std::atomic<int> g_GraceMilliseconds{1500};
+static_assert(std::atomic<long long>::is_always_lock_free);
 
-const int kSignals[] = {SIGINT, SIGTERM};
-struct sigaction g_Previous[2];
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+struct sigaction g_Previous[kSignalCount];
 bool g_Installed = false;
 
-void OnHook(lua_State* L, lua_Debug*)
+// clock_gettime is async-signal-safe.
+long long NowMilliseconds()
 {
-    if (g_Termination == kTerminationRequested)
-        luaL_error(L, "the program is ending");
-    lua_sethook(L, nullptr, 0, 0);
-    if (g_BreakChunk) {
-        g_BreakChunk = 0;
-        luaL_error(L, "interrupted!");
-    }
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Every call, return and instruction reaches the hook, so even an empty loop
-// stops at once.
-void Arm()
+bool WithinGrace()
 {
-    if (lua_State* L = g_State.load())
-        lua_sethook(L, OnHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+    return NowMilliseconds() - g_RequestedAt.load() < g_GraceMilliseconds.load();
 }
 
-void Disarm()
+// The watch of a request to end: the script running past the grace is the one
+// that holds it up.
+const char* GraceOver()
 {
-    if (lua_State* L = g_State.load())
-        lua_sethook(L, nullptr, 0, 0);
+    if (g_Termination == kTerminationRequested && !WithinGrace())
+        return "the program is ending";
+    return nullptr;
 }
 
 void OnSignal(int signal)
 {
     const int savedErrno = errno;
-    if (signal == SIGINT && g_ChunkRunning && !g_BreakChunk && g_Termination == kNoTermination) {
-        g_BreakChunk = 1;
-        Arm();
-    } else if (g_Termination == kNoTermination) {
-        g_TerminationSignal = signal;
-        g_Termination = kTerminationRequested;
-        Arm();
-    } else {
-        // Asked again: whatever holds the program up, it ends now.
+    if (g_Termination == kNoTermination) {
+        if (signal == SIGINT && g_ChunkRunning && !g_BreakingChunk) {
+            g_BreakingChunk = 1;
+            ScriptInterruption::Start("interrupted!");
+        } else {
+            g_RequestedAt = NowMilliseconds();
+            g_TerminationSignal = signal;
+            g_Termination = kTerminationRequested;
+            ScriptInterruption::Watch(GraceOver);
+        }
+    } else if (!WithinGrace()) {
+        // Asked again after the grace: whatever holds the program up, it ends now.
         RestoreRawTerminal();
         ::signal(signal, SIG_DFL);
         ::raise(signal);
@@ -79,7 +81,7 @@ namespace Interrupts {
 
 void Install(lua_State* L)
 {
-    g_State.store(L);
+    ScriptInterruption::Attach(L);
     if (g_Installed)
         return;
     struct sigaction action = {};
@@ -88,7 +90,7 @@ void Install(lua_State* L)
     sigemptyset(&action.sa_mask);
     for (int signal : kSignals)
         sigaddset(&action.sa_mask, signal);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &action, &g_Previous[i]);
     g_Installed = true;
 }
@@ -96,16 +98,20 @@ void Install(lua_State* L)
 void Uninstall()
 {
     if (g_Installed) {
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < kSignalCount; ++i)
             ::sigaction(kSignals[i], &g_Previous[i], nullptr);
         g_Installed = false;
     }
-    Disarm();
-    g_State.store(nullptr);
+    ScriptInterruption::Attach(nullptr);
     g_ChunkRunning = 0;
-    g_BreakChunk = 0;
+    g_BreakingChunk = 0;
     g_Termination = kNoTermination;
     g_TerminationSignal = 0;
+}
+
+void SetGrace(int milliseconds)
+{
+    g_GraceMilliseconds = milliseconds;
 }
 
 int TakeTerminationRequest()
@@ -113,8 +119,28 @@ int TakeTerminationRequest()
     if (g_Termination != kTerminationRequested)
         return 0;
     g_Termination = kTerminationTaken;
-    Disarm();
+    ScriptInterruption::Unwatch();
+    ScriptInterruption::Stop();
     return g_TerminationSignal;
+}
+
+bool ScriptBrokenForTheEnd()
+{
+    return g_Termination == kTerminationRequested && !g_BreakingChunk && ScriptInterruption::IsActive();
+}
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
 }
 
 ConsoleChunk::ConsoleChunk()
@@ -125,11 +151,10 @@ ConsoleChunk::ConsoleChunk()
 ConsoleChunk::~ConsoleChunk()
 {
     g_ChunkRunning = 0;
-    // A break that came as the chunk ended has nothing left to break.
-    if (g_BreakChunk) {
-        g_BreakChunk = 0;
-        if (g_Termination != kTerminationRequested)
-            Disarm();
+    // The break ends with its chunk; a request to end goes on being watched.
+    if (g_BreakingChunk) {
+        g_BreakingChunk = 0;
+        ScriptInterruption::Stop();
     }
 }
 

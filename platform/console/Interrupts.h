@@ -2,32 +2,41 @@
 
 struct lua_State;
 
-// Ctrl+C (SIGINT) and termination requests (SIGTERM) for a program whose
-// scripts may never return. The handlers only set flags and a Lua hook; the
-// hook raises the error at the script's next instruction, and the main loop
-// takes the request between passes.
+// Ctrl+C (SIGINT) and the requests to end (SIGTERM, SIGHUP) of a program whose
+// scripts may never return. The handlers only set flags and a watch on the
+// main Lua state (ScriptInterruption.h); the main loop takes a request between passes.
 //
-// SIGINT while a console chunk runs breaks that chunk with the error
-// "interrupted!", as Lua's own interpreter does, and the game goes on. SIGTERM,
-// and SIGINT at any other time, ask the program to end the normal way: every
-// script of the state fails ("the program is ending") until the main loop has
-// taken the request, so a script that never returns cannot hold it up. A
-// request while one is still pending (or after it was taken) is the signal's
-// default action, with a raw terminal restored first.
+// SIGTERM, SIGHUP, and SIGINT while no console chunk runs, ask the program to
+// end the normal way. Nothing is broken for it: the scripts run on until the
+// main loop takes the request. Only a script that holds the main loop up past
+// the grace (1.5 s from the request) is broken, with "the program is ending",
+// and every step fails so until the request is taken. A signal within the
+// grace is the same request (a session's end sends SIGTERM and SIGHUP
+// together); one after it is the signal's default action, with a raw terminal
+// restored first, whatever holds the program up.
 //
-// Only the main Lua state is hooked: a coroutine that was made before the
-// signal runs on unhooked.
+// SIGINT while a console chunk runs breaks that chunk with "interrupted!", as
+// Lua's own interpreter does, until the chunk ends, and the game goes on.
 namespace Interrupts {
 
-// Installs the handlers of SIGINT and SIGTERM in place of any others; the
-// state is the one whose scripts they break.
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP in place of any others;
+// the state is the one whose scripts they break.
 void Install(lua_State* L);
 // Puts the previous handlers back and forgets every request.
 void Uninstall();
 
-// The signal of a termination request not yet taken (SIGINT or SIGTERM), or 0.
-// Taking it stops the hook from failing scripts.
+// The grace, in milliseconds (tests make it short).
+void SetGrace(int milliseconds);
+
+// The signal of a request to end not yet taken, or 0. Taking it ends a break
+// of a script that held it up; the program is then ending.
 int TakeTerminationRequest();
+// Whether the failure being handled is that of a script broken for holding up
+// a request to end: it is no fault of the program's, and the request is to be
+// taken.
+bool ScriptBrokenForTheEnd();
+// "SIGINT", "SIGTERM" or "SIGHUP".
+const char* SignalName(int signal);
 
 // A console chunk running for the life of the object.
 class ConsoleChunk

@@ -1,5 +1,7 @@
 #include "platform/window/NativeWindow.h"
 
+#include "platform/window/XDisplay.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -178,6 +180,15 @@ bool EnableWindowSystemEvents()
     if (!x11)
         return false;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return true;
+}
+
+bool WatchWindowDisplay()
+{
+    X11Window x11;
+    if (!x11)
+        return false;
+    WatchDisplayConnection(x11.display());
     return true;
 }
 

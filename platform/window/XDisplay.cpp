@@ -1,6 +1,35 @@
 #include "platform/window/XDisplay.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> g_Lost{false};
+DisplayLossHandler g_Handler = nullptr;
+// SDL's window display: one at a time, as SDL's video has.
+std::atomic<Display*> g_Watched{nullptr};
+
+// Returning from it leaves the connection marked lost and the process running.
+void KeepRunning(Display*, void*) {}
+
+int OnConnectionLost(Display* display)
+{
+    const bool first = !g_Lost.exchange(true);
+    const bool watched = display == g_Watched.load();
+    if (g_Handler && (first || !watched))
+        g_Handler(!watched);
+    if (!watched) {
+        // Xlib would call exit() from deep inside the call: the destructors of
+        // objects still in use would run. The handler has saved what it had to.
+        _exit(1);
+    }
+    return 0;
+}
+
+} // namespace
 
 bool CanOpenXDisplay(const std::string& name)
 {
@@ -11,4 +40,25 @@ bool CanOpenXDisplay(const std::string& name)
         return false;
     XCloseDisplay(display);
     return true;
+}
+
+void SetDisplayLossHandler(DisplayLossHandler handler)
+{
+    g_Handler = handler;
+}
+
+void WatchDisplayConnection(Display* display)
+{
+    if (!display || display == g_Watched.load())
+        return;
+    XSetIOErrorHandler(OnConnectionLost);
+    // Xlib reads a connection's exit handler before it calls the error handler,
+    // so it must be in place before the loss.
+    XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+    g_Watched = display;
+}
+
+bool DisplayConnectionLost()
+{
+    return g_Lost.load();
 }

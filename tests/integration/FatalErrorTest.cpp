@@ -6,8 +6,6 @@
 #include "ProgramFixture.h"
 #include "support/VirtualDisplay.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 namespace {
@@ -40,24 +38,6 @@ protected:
         Running r = StartProgram(program.string(), {"-w"});
         return Finish(r, output);
     }
-
-    // A stand-in for the desktop's dialog program: it writes its arguments,
-    // one a line, beside it, and answers OK.
-    void InstallDialogStandIn(const std::string& name)
-    {
-        fs::create_directories(root / "bin");
-        const fs::path script = root / "bin" / name;
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << ArgsOf(name).string()
-                              << "'\nexit 0\n";
-        chmod(script.c_str(), 0755);
-    }
-    fs::path ArgsOf(const std::string& name) const { return root / (name + ".args"); }
-
-    fs::path Card(int index) const
-    {
-        return Documents() / "Player Cards" / ("Player" + std::to_string(index) + ".card");
-    }
-    fs::path Log() const { return Documents() / "Technical Support Files" / "VelkEngine.log"; }
 
     // A run where a display is at hand: the game in a real window on it.
     static std::vector<std::pair<std::string, std::string>> OnDisplay(const VirtualDisplay& display,
@@ -97,7 +77,7 @@ TEST_F(FatalErrorTest, AFailureThatEndsTheRunKeepsTheSettingsAndCards)
     ExpectInOrder(output, {"the forced failure", "writing cfg to: "});
     EXPECT_NE(ReadFile(ConfigFile()).find("music_volume = 0.25"), std::string::npos) << output;
     for (int i = 1; i <= 4; ++i)
-        EXPECT_TRUE(fs::exists(Card(i))) << i;
+        EXPECT_TRUE(fs::exists(CardPath(i))) << i;
 
     // A failure before the settings were read leaves the file as it was.
     const std::string settings = ReadFile(ConfigFile());
@@ -135,7 +115,7 @@ TEST_F(FatalErrorTest, AFailureThatEndsTheRunIsShownWhereADisplayIsAtHand)
     const std::string head = "--error\n--no-markup\n--title=Wopple Vevev\n--text=Wopple Vevev ran into an error it "
                              "could not recover from and had to close.\n\n";
     const std::string tail =
-        "/VelkStartup.lua:1: the forced failure\n\nThe whole report is in the log:\n" + Log().string() + "\n";
+        "/VelkStartup.lua:1: the forced failure\n\nThe whole report is in the log:\n" + LogPath().string() + "\n";
     EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
     ASSERT_GE(shown.size(), tail.size()) << shown;
     EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
@@ -189,7 +169,7 @@ TEST_F(FatalErrorTest, WithoutADisplayTheRunEndsAtOnceSayingWhy)
         EXPECT_EQ(Finish(r, output, 60), 1) << acceleration << "\n" << output;
         const std::string why = "Could not initialize display.\nSDL_InitSubSystem(SDL_INIT_VIDEO) failed: ";
         const std::string reason = "(no X display is named: DISPLAY is not set)";
-        for (const std::string& text : {ReadFile(errorFile), ReadFile(Log())}) {
+        for (const std::string& text : {ReadFile(errorFile), ReadFile(LogPath())}) {
             EXPECT_NE(text.find(why), std::string::npos) << acceleration << "\n" << text;
             EXPECT_NE(text.find(reason), std::string::npos) << acceleration << "\n" << text;
         }
@@ -215,7 +195,7 @@ TEST_F(FatalErrorTest, ADisplayNamedThatCannotBeOpenedEndsTheRunNamingItAndStart
         EXPECT_EQ(Finish(r, output, 20), 1) << display << "\n" << output;
         const std::string why = "Could not initialize display.\nSDL_InitSubSystem(SDL_INIT_VIDEO) failed: ";
         const std::string reason = std::string("(the X display \"") + display + "\" cannot be opened)";
-        for (const std::string& text : {ReadFile(errorFile), ReadFile(Log())}) {
+        for (const std::string& text : {ReadFile(errorFile), ReadFile(LogPath())}) {
             EXPECT_NE(text.find(why), std::string::npos) << display << "\n" << text;
             EXPECT_NE(text.find(reason), std::string::npos) << display << "\n" << text;
         }

@@ -175,6 +175,25 @@ protected:
 
     fs::path Documents() const { return root / "data" / "Wopple Vevev Documents"; }
     fs::path ConfigFile() const { return root / "config" / "quillfen" / "Wopple Vevev" / "WoppleQuest.cfg"; }
+    fs::path CardPath(int index) const
+    {
+        return Documents() / "Player Cards" / ("Player" + std::to_string(index) + ".card");
+    }
+    fs::path LogPath() const { return Documents() / "Technical Support Files" / "VelkEngine.log"; }
+
+    // A stand-in for the desktop's dialog program, found first through PATH
+    // when it holds root / "bin": it writes its arguments, one a line, beside
+    // it, and answers OK.
+    void InstallDialogStandIn(const std::string& name)
+    {
+        fs::create_directories(root / "bin");
+        const fs::path script = root / "bin" / name;
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                              << ArgsOf(name).string() << "'\nexit 0\n";
+        fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    }
+    fs::path ArgsOf(const std::string& name) const { return root / (name + ".args"); }
 
     fs::path root;
     // Set in the program's environment over the headless defaults; an empty

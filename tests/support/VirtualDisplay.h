@@ -39,11 +39,14 @@ public:
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    ~VirtualDisplay()
+    ~VirtualDisplay() { End(); }
+    // Ends the server now, as a session's end or a crash does to a desktop's.
+    void End()
     {
         if (m_Pid > 0) {
             kill(m_Pid, SIGTERM);
             waitpid(m_Pid, nullptr, 0);
+            m_Pid = -1;
         }
     }
     const std::string& Name() const { return m_Name; }

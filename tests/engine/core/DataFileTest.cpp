@@ -1,6 +1,7 @@
 #include "engine/core/DataFile.h"
 
 #include "engine/core/LuaSerializer.h"
+#include "platform/lua/ScriptInterruption.h"
 #include "SerializerFixture.h"
 #include "support/ScopedWriteFault.h"
 
@@ -295,6 +296,23 @@ TEST_F(DataFileTest, FailedWritesKeepTheOldFileAndLaterWritesWork)
                                  }),
                  Exception);
     EXPECT_EQ(ReadFile(path), kOldSettings);
+    EXPECT_TRUE(OutputRestored());
+
+    // Interrupted half way (Ctrl+C in the console): every step fails from
+    // there, and the file is still abandoned whole.
+    lua_State* L = state.GetCState();
+    ScriptInterruption::Attach(L);
+    lua_register(L, "InterruptHere", [](lua_State*) {
+        ScriptInterruption::Start("interrupted!");
+        return 0;
+    });
+    const std::string message = FailureOf(
+        [&] { Run("Serialize({ a = 1 }, " + target + ", function() InterruptHere() return 'LoadConfig ' end)"); });
+    EXPECT_NE(message.find("interrupted!"), std::string::npos) << message;
+    EXPECT_TRUE(ScriptInterruption::IsActive());
+    ScriptInterruption::Attach(nullptr);
+    EXPECT_EQ(ReadFile(path), kOldSettings);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"settings.lua"});
     EXPECT_TRUE(OutputRestored());
 
     Run("Serialize({ music_volume = 40 }, " + target + ", 'LoadConfig ')");

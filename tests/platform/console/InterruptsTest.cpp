@@ -1,9 +1,11 @@
 #include "platform/console/Interrupts.h"
 
+#include "support/LuaChunk.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include <lua.hpp>
@@ -25,88 +27,103 @@ protected:
         L = luaL_newstate();
         luaL_openlibs(L);
         lua_register(L, "raise", Raise);
-        lua_pushinteger(L, SIGINT);
-        lua_setglobal(L, "SIGINT");
-        lua_pushinteger(L, SIGTERM);
-        lua_setglobal(L, "SIGTERM");
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            lua_pushinteger(L, signal);
+            lua_setglobal(L, Interrupts::SignalName(signal));
+        }
         Interrupts::Install(L);
     }
     void TearDown() override
     {
         Interrupts::Uninstall();
+        Interrupts::SetGrace(kGrace);
         lua_close(L);
     }
 
-    // Lua's error message, or empty when the code ran to its end.
-    std::string Run(const std::string& code)
-    {
-        if (luaL_dostring(L, code.c_str()) == 0)
-            return std::string();
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
+    std::string Run(const std::string& code) { return RunChunk(L, code); }
 
-    static bool EndsWith(const std::string& text, const std::string& end)
-    {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    }
-
+    static constexpr int kGrace = 1500;
+    // An endless loop, one that catches the errors inside it at that.
+    static constexpr const char* kEndless = "while true do pcall(function() while true do end end) end";
     lua_State* L = nullptr;
 };
 
 } // namespace
 
-TEST_F(InterruptsTest, CtrlCBreaksAConsoleChunkAndOtherwiseAsksTheProgramToEnd)
+TEST_F(InterruptsTest, ARequestToEndFailsNoScriptAndWaitsForTheMainLoop)
 {
-    const struct
-    {
-        bool inConsoleChunk;
-        const char* signal;
-        const char* error;
-        int request;
-    } cases[] = {
-        {true, "SIGINT", "interrupted!", 0},
-        {false, "SIGINT", "the program is ending", SIGINT},
-        {true, "SIGTERM", "the program is ending", SIGTERM},
-        {false, "SIGTERM", "the program is ending", SIGTERM},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.signal) + (c.inConsoleChunk ? " in a console chunk" : " in a script"));
-        {
-            std::unique_ptr<Interrupts::ConsoleChunk> chunk;
-            if (c.inConsoleChunk)
-                chunk = std::make_unique<Interrupts::ConsoleChunk>();
-            // An endless loop, one that catches errors inside it at that.
-            const std::string error = Run(std::string("raise(") + c.signal +
-                                          ") while true do pcall(function() while true do end end) end");
-            EXPECT_TRUE(EndsWith(error, c.error)) << error;
-        }
-        if (c.request != 0) {
-            // Every script fails until the main loop takes the request.
-            EXPECT_TRUE(EndsWith(Run("x = 1"), "the program is ending"));
-            EXPECT_EQ(Interrupts::TakeTerminationRequest(), c.request);
-            // Asked again now, the program would end at once: start afresh.
-            Interrupts::Uninstall();
-            Interrupts::Install(L);
-        }
-        EXPECT_EQ(Interrupts::TakeTerminationRequest(), 0);
+    for (const char* signal : {"SIGTERM", "SIGHUP", "SIGINT"}) {
+        SCOPED_TRACE(signal);
+        // The script the signal came in runs to its end, and so does the next.
+        EXPECT_EQ(Run(std::string("raise(") + signal + ") done = 0 for i = 1, 100000 do done = done + 1 end"), "");
         EXPECT_EQ(Run("x = 1"), "");
+        EXPECT_FALSE(Interrupts::ScriptBrokenForTheEnd());
+        EXPECT_STREQ(Interrupts::SignalName(Interrupts::TakeTerminationRequest()), signal);
+        EXPECT_EQ(Interrupts::TakeTerminationRequest(), 0);
+        // Taken, the program is ending: start afresh.
+        Interrupts::Uninstall();
+        Interrupts::Install(L);
     }
 }
 
-TEST_F(InterruptsTest, ASecondRequestBeforeTheFirstIsTakenEndsTheProcess)
+TEST_F(InterruptsTest, CtrlCBreaksAConsoleChunkUntilItEnds)
 {
+    {
+        Interrupts::ConsoleChunk chunk;
+        EXPECT_TRUE(EndsWith(Run(std::string("raise(SIGINT) ") + kEndless), "interrupted!"));
+        EXPECT_TRUE(EndsWith(Run("x = 1"), "interrupted!"));
+    }
+    EXPECT_EQ(Run("x = 1"), "");
+    EXPECT_EQ(Interrupts::TakeTerminationRequest(), 0);
+}
+
+TEST_F(InterruptsTest, AScriptThatHoldsUpTheEndPastTheGraceIsBrokenUntilTheRequestIsTaken)
+{
+    Interrupts::SetGrace(50);
+    for (bool inConsoleChunk : {false, true}) {
+        SCOPED_TRACE(inConsoleChunk ? "in a console chunk" : "in a script");
+        {
+            std::optional<Interrupts::ConsoleChunk> chunk;
+            if (inConsoleChunk)
+                chunk.emplace();
+            EXPECT_TRUE(EndsWith(Run(std::string("raise(SIGTERM) ") + kEndless), "the program is ending"));
+        }
+        // Whatever else runs before the main loop takes it fails too.
+        EXPECT_TRUE(Interrupts::ScriptBrokenForTheEnd());
+        EXPECT_TRUE(EndsWith(Run("x = 1"), "the program is ending"));
+        EXPECT_EQ(Interrupts::TakeTerminationRequest(), SIGTERM);
+        EXPECT_FALSE(Interrupts::ScriptBrokenForTheEnd());
+        EXPECT_EQ(Run("x = 1"), "");
+        Interrupts::Uninstall();
+        Interrupts::Install(L);
+    }
+}
+
+TEST_F(InterruptsTest, ASignalWithinTheGraceIsTheSameRequestAndOneAfterItEndsTheProcess)
+{
+    // A session's end: SIGTERM, and SIGHUP right after it.
+    ::raise(SIGTERM);
+    ::raise(SIGHUP);
+    EXPECT_EQ(Run("x = 1"), "");
+    EXPECT_EQ(Interrupts::TakeTerminationRequest(), SIGTERM);
+    ::raise(SIGINT);
+    EXPECT_EQ(Run("x = 1"), "");
+
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the test up to here: each starts afresh.
+    Interrupts::Uninstall();
+    Interrupts::Install(L);
     EXPECT_EXIT(
         {
+            Interrupts::SetGrace(0);
             ::raise(SIGTERM);
-            ::raise(SIGTERM);
+            ::raise(SIGHUP);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
-    // Taken already and the program ending: the next one ends it at once too.
+        ::testing::KilledBySignal(SIGHUP), "");
+    // Taken already and the program ending: after the grace the next one ends it at once too.
     EXPECT_EXIT(
         {
+            Interrupts::SetGrace(0);
             ::raise(SIGINT);
             Interrupts::TakeTerminationRequest();
             ::raise(SIGINT);
