@@ -275,7 +275,6 @@ end
 void AbortOutputFile(LuaState state) noexcept
 {
     try {
-        ScriptInterruption::Hold hold;
         lua_State* L = state.GetCState();
         int top = lua_gettop(L);
         lua_getglobal(L, "AbortOutputFile");
@@ -472,6 +471,7 @@ void WriteOutputFile(LuaState state, const std::string& path, const std::functio
     try {
         body();
     } catch (...) {
+        ScriptInterruption::Hold hold;
         AbortOutputFile(main);
         throw;
     }

@@ -212,7 +212,7 @@ Application::~Application()
     try {
         if (m_GameDataIO)
             m_GameDataIO->SaveAllPlayerData();
-        m_CardsSavedAtQuit = true;
+        m_SavedAtQuit = true;
     } catch (...) {
         LogWrite("WARNING: ~Application: %s\n", CurrentExceptionMessage().c_str());
     }
@@ -582,7 +582,6 @@ void Application::LoadLogLevel()
 void Application::ShutdownEngine()
 {
     WriteConfig();
-    m_SettingsSavedAtQuit = true;
     ClassManager::DestroyInstance();
 }
 
@@ -1190,29 +1189,21 @@ void Application::OnDisplayConnectionLost(bool ending)
         logged = true;
         LogWrite("Application: the X display went away; the game ends, saving its settings and player cards.\n");
     }
-    if (!g_App)
-        return;
-    g_App->m_Running = false;
-    if (ending)
-        g_App->SaveWhatTheQuitHasNot();
+    // The main loop quits at its next pass; where the process ends now, the
+    // saves of the quit come first.
+    if (ending && g_App)
+        g_App->SaveBeforeTheProcessEnds();
 }
 
-void Application::SaveWhatTheQuitHasNot() noexcept
+void Application::SaveBeforeTheProcessEnds() noexcept
 {
     // Called from inside an X call: nothing may leave it.
+    if (m_SavedAtQuit)
+        return;
+    SaveSettingsAfterFailure();
     try {
-        if (!m_SettingsSavedAtQuit && m_ConfigRead && m_Config) {
-            WriteConfig();
-            m_SettingsSavedAtQuit = true;
-        }
-    } catch (...) {
-        LogWrite("WARNING: The settings could not be saved: %s\n", CurrentExceptionMessage().c_str());
-    }
-    try {
-        if (!m_CardsSavedAtQuit && m_GameDataIO) {
+        if (m_GameDataIO)
             m_GameDataIO->SaveAllPlayerData();
-            m_CardsSavedAtQuit = true;
-        }
     } catch (...) {
         LogWrite("WARNING: The player cards could not be saved: %s\n", CurrentExceptionMessage().c_str());
     }

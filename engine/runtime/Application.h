@@ -278,10 +278,10 @@ protected:
     // The screens go and the game hears of the quit, at the end of the last pass.
     void LeaveForQuit();
     // The window's X display went away (XDisplay.h): logged once, and the loop
-    // quits; where the process ends at once, what the quit has not saved yet
-    // is saved first.
+    // quits at its next pass; where the process ends at once, the settings and
+    // cards are saved first, unless the quit has saved them already.
     static void OnDisplayConnectionLost(bool ending);
-    void SaveWhatTheQuitHasNot() noexcept;
+    void SaveBeforeTheProcessEnds() noexcept;
 
     // names
     std::string m_AppName;
@@ -330,8 +330,8 @@ protected:
     bool m_Running = false;
     // The settings file and its defaults were read through to the end.
     bool m_ConfigRead = false;
-    bool m_SettingsSavedAtQuit = false;
-    bool m_CardsSavedAtQuit = false;
+    // The quit's saves are done (the cards are the last).
+    bool m_SavedAtQuit = false;
     bool m_Paused = false;
     bool m_LastPaused = false;
     bool m_SlowMode = false;

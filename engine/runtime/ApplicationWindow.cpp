@@ -13,7 +13,6 @@
 #include "engine/runtime/SurfaceManager.h"
 #include "engine/runtime/Utility.h"
 #include "platform/lua/LuaFunction.h"
-#include "platform/window/XDisplay.h"
 
 #include <SDL_image.h>
 
@@ -157,8 +156,7 @@ void Application::UseScreen(bool fullScreen, int width, int height, int)
     m_DisplayManager->ApplyDisplayParams(params);
     m_HWAccelEnabled = params.use3DAcceleration;
     // Xlib would end the process the moment the display went away, saving nothing.
-    SetDisplayLossHandler(&Application::OnDisplayConnectionLost);
-    WatchWindowDisplay();
+    WatchWindowDisplay(&Application::OnDisplayConnectionLost);
 
     InitWindowProc();
     InitMainCanvas();

@@ -70,8 +70,10 @@ void ShutdownSDLVideo()
 {
     // With its display gone, SDL would wait for ever for the window to be
     // unmapped; the process is ending, and there is nothing left to close.
-    if (SDL_WasInit(SDL_INIT_VIDEO) && !DisplayConnectionLost())
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !DisplayConnectionLost()) {
+        ForgetDisplayConnection();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 const std::string& GetSDLVideoInitError()

@@ -183,12 +183,12 @@ bool EnableWindowSystemEvents()
     return true;
 }
 
-bool WatchWindowDisplay()
+bool WatchWindowDisplay(void (*handler)(bool ending))
 {
     X11Window x11;
     if (!x11)
         return false;
-    WatchDisplayConnection(x11.display());
+    WatchDisplayConnection(x11.display(), handler);
     return true;
 }
 

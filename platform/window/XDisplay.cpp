@@ -42,20 +42,21 @@ bool CanOpenXDisplay(const std::string& name)
     return true;
 }
 
-void SetDisplayLossHandler(DisplayLossHandler handler)
+void WatchDisplayConnection(Display* display, DisplayLossHandler handler)
 {
-    g_Handler = handler;
-}
-
-void WatchDisplayConnection(Display* display)
-{
-    if (!display || display == g_Watched.load())
+    if (!display)
         return;
+    g_Handler = handler;
     XSetIOErrorHandler(OnConnectionLost);
     // Xlib reads a connection's exit handler before it calls the error handler,
     // so it must be in place before the loss.
     XSetIOErrorExitHandler(display, KeepRunning, nullptr);
     g_Watched = display;
+}
+
+void ForgetDisplayConnection()
+{
+    g_Watched = nullptr;
 }
 
 bool DisplayConnectionLost()

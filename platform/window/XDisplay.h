@@ -19,17 +19,19 @@ bool CanOpenXDisplay(const std::string& name);
 // connection is only marked lost instead: every later call on it returns at
 // once, doing nothing, and the program ends the normal way.
 
-// Called once when a connection is first lost, with ending false when it was a
-// watched one. It is called (again) with ending true when a connection that is
-// not watched is lost: the process ends with code 1 as soon as it returns, so
-// it saves then what has not been saved yet. It runs in the X call that found
-// the loss, in the main thread.
+// Called once when a connection is first lost, with ending false when it was
+// the watched one. It is called (again) with ending true when a connection
+// that is not watched is lost: the process ends with code 1 as soon as it
+// returns, so it saves then what has not been saved yet. It runs in the X
+// call that found the loss, in the main thread.
 using DisplayLossHandler = void (*)(bool ending);
-void SetDisplayLossHandler(DisplayLossHandler handler);
 
-// Watches the connection, in place of the one watched before (SDL's video
-// has one at a time).
-void WatchDisplayConnection(_XDisplay* display);
+// Watches the connection, in place of the one watched before (SDL's video has
+// one at a time), and calls handler when one is lost.
+void WatchDisplayConnection(_XDisplay* display, DisplayLossHandler handler);
+// Watches none: the connection watched is about to be closed, and another may
+// be opened where it was.
+void ForgetDisplayConnection();
 
 // Whether a connection of the program's to an X display was lost.
 bool DisplayConnectionLost();
