@@ -1,22 +1,32 @@
-// Runs a chunk on a bare Lua state, for the tests of what breaks scripts.
+// A bare Lua state that runs chunks, for the tests of what breaks scripts.
 
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include <lua.hpp>
 
-// Lua's error message, or empty when the code ran to its end.
-inline std::string RunChunk(lua_State* L, const std::string& code)
+class LuaChunkTest : public ::testing::Test
 {
-    if (luaL_dostring(L, code.c_str()) == 0)
-        return std::string();
-    std::string message = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return message;
-}
+protected:
+    void SetUp() override
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+    }
+    void TearDown() override { lua_close(L); }
 
-inline bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
+    // Lua's error message, or empty when the code ran to its end.
+    std::string Run(const std::string& code)
+    {
+        if (luaL_dostring(L, code.c_str()) == 0)
+            return std::string();
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    }
+
+    lua_State* L = nullptr;
+};

@@ -2,6 +2,7 @@
 
 #include "support/LuaChunk.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,13 +20,12 @@ int Raise(lua_State* L)
     return 0;
 }
 
-class InterruptsTest : public ::testing::Test
+class InterruptsTest : public LuaChunkTest
 {
 protected:
     void SetUp() override
     {
-        L = luaL_newstate();
-        luaL_openlibs(L);
+        LuaChunkTest::SetUp();
         lua_register(L, "raise", Raise);
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
             lua_pushinteger(L, signal);
@@ -37,15 +37,12 @@ protected:
     {
         Interrupts::Uninstall();
         Interrupts::SetGrace(kGrace);
-        lua_close(L);
+        LuaChunkTest::TearDown();
     }
-
-    std::string Run(const std::string& code) { return RunChunk(L, code); }
 
     static constexpr int kGrace = 1500;
     // An endless loop, one that catches the errors inside it at that.
     static constexpr const char* kEndless = "while true do pcall(function() while true do end end) end";
-    lua_State* L = nullptr;
 };
 
 } // namespace
@@ -70,8 +67,8 @@ TEST_F(InterruptsTest, CtrlCBreaksAConsoleChunkUntilItEnds)
 {
     {
         Interrupts::ConsoleChunk chunk;
-        EXPECT_TRUE(EndsWith(Run(std::string("raise(SIGINT) ") + kEndless), "interrupted!"));
-        EXPECT_TRUE(EndsWith(Run("x = 1"), "interrupted!"));
+        EXPECT_THAT(Run(std::string("raise(SIGINT) ") + kEndless), ::testing::EndsWith("interrupted!"));
+        EXPECT_THAT(Run("x = 1"), ::testing::EndsWith("interrupted!"));
     }
     EXPECT_EQ(Run("x = 1"), "");
     EXPECT_EQ(Interrupts::TakeTerminationRequest(), 0);
@@ -86,11 +83,11 @@ TEST_F(InterruptsTest, AScriptThatHoldsUpTheEndPastTheGraceIsBrokenUntilTheReque
             std::optional<Interrupts::ConsoleChunk> chunk;
             if (inConsoleChunk)
                 chunk.emplace();
-            EXPECT_TRUE(EndsWith(Run(std::string("raise(SIGTERM) ") + kEndless), "the program is ending"));
+            EXPECT_THAT(Run(std::string("raise(SIGTERM) ") + kEndless), ::testing::EndsWith("the program is ending"));
         }
         // Whatever else runs before the main loop takes it fails too.
         EXPECT_TRUE(Interrupts::ScriptBrokenForTheEnd());
-        EXPECT_TRUE(EndsWith(Run("x = 1"), "the program is ending"));
+        EXPECT_THAT(Run("x = 1"), ::testing::EndsWith("the program is ending"));
         EXPECT_EQ(Interrupts::TakeTerminationRequest(), SIGTERM);
         EXPECT_FALSE(Interrupts::ScriptBrokenForTheEnd());
         EXPECT_EQ(Run("x = 1"), "");

@@ -2,6 +2,7 @@
 
 #include "support/LuaChunk.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,25 +18,20 @@ int InterruptHere(lua_State*)
     return 0;
 }
 
-class ScriptInterruptionTest : public ::testing::Test
+class ScriptInterruptionTest : public LuaChunkTest
 {
 protected:
     void SetUp() override
     {
-        L = luaL_newstate();
-        luaL_openlibs(L);
+        LuaChunkTest::SetUp();
         lua_register(L, "InterruptHere", InterruptHere);
         ScriptInterruption::Attach(L);
     }
     void TearDown() override
     {
         ScriptInterruption::Attach(nullptr);
-        lua_close(L);
+        LuaChunkTest::TearDown();
     }
-
-    std::string Run(const std::string& code) { return RunChunk(L, code); }
-
-    lua_State* L = nullptr;
 };
 
 int g_Asked = 0;
@@ -51,10 +47,10 @@ const char* CountedCheck()
 TEST_F(ScriptInterruptionTest, AnInterruptionFailsEveryStepUntilItStops)
 {
     // Even a script that catches the errors inside it ends.
-    EXPECT_TRUE(EndsWith(Run("InterruptHere() while true do pcall(function() while true do end end) end"),
-                         "stopped here"));
+    EXPECT_THAT(Run("InterruptHere() while true do pcall(function() while true do end end) end"),
+                ::testing::EndsWith("stopped here"));
     EXPECT_TRUE(ScriptInterruption::IsActive());
-    EXPECT_TRUE(EndsWith(Run("x = 1"), "stopped here"));
+    EXPECT_THAT(Run("x = 1"), ::testing::EndsWith("stopped here"));
     ScriptInterruption::Stop();
     EXPECT_FALSE(ScriptInterruption::IsActive());
     EXPECT_EQ(Run("x = 1"), "");
@@ -73,7 +69,7 @@ TEST_F(ScriptInterruptionTest, NothingIsInterruptedInsideAHoldAndTheInterruption
         EXPECT_EQ(Run("x = 1"), "");
         EXPECT_TRUE(ScriptInterruption::IsActive());
     }
-    EXPECT_TRUE(EndsWith(Run("x = 1"), "stopped here"));
+    EXPECT_THAT(Run("x = 1"), ::testing::EndsWith("stopped here"));
     ScriptInterruption::Stop();
     EXPECT_EQ(Run("x = 1"), "");
 }
@@ -91,10 +87,10 @@ TEST_F(ScriptInterruptionTest, AWatchLetsAScriptRunUntilItsCheckAnswers)
     // One that answers: the script running then is interrupted, and so is every step after it.
     g_Asked = 0;
     g_AnswerAt = 3;
-    EXPECT_TRUE(EndsWith(Run("while true do pcall(function() while true do end end) end"), "time is up"));
+    EXPECT_THAT(Run("while true do pcall(function() while true do end end) end"), ::testing::EndsWith("time is up"));
     EXPECT_EQ(g_Asked, 3);
     EXPECT_TRUE(ScriptInterruption::IsActive());
-    EXPECT_TRUE(EndsWith(Run("x = 1"), "time is up"));
+    EXPECT_THAT(Run("x = 1"), ::testing::EndsWith("time is up"));
 
     ScriptInterruption::Unwatch();
     ScriptInterruption::Stop();
