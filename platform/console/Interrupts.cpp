@@ -114,6 +114,11 @@ void SetGrace(int milliseconds)
     g_GraceMilliseconds = milliseconds;
 }
 
+bool EndRequested()
+{
+    return g_Termination != kNoTermination;
+}
+
 int TakeTerminationRequest()
 {
     if (g_Termination != kTerminationRequested)

@@ -28,6 +28,10 @@ void Uninstall();
 // The grace, in milliseconds (tests make it short).
 void SetGrace(int milliseconds);
 
+// Whether a request to end came, taken or not. A wait on something outside
+// the program (a program it started) gives up on it. Async-signal-safe.
+bool EndRequested();
+
 // The signal of a request to end not yet taken, or 0. Taking it ends a break
 // of a script that held it up; the program is then ending.
 int TakeTerminationRequest();
