@@ -7,6 +7,7 @@
 #include "engine/core/LuaSerializer.h"
 #include "engine/core/VelkLuaState.h"
 #include "platform/lua/LuaFunction.h"
+#include "platform/lua/ScriptInterruption.h"
 
 #include <climits>
 #include <cstdio>
@@ -220,6 +221,9 @@ LuaObject SaveableSettings(LuaState state, const LuaObject& data)
             SerializeLuaObjectToString(it.GetKey(), scratch, SERIALIZE_SORTED, state);
             SerializeLuaObjectToString(it.GetValue(), scratch, SERIALIZE_SORTED, state);
         } catch (const Exception& e) {
+            // Broken off, not unsaveable: the whole save is abandoned, and says so once.
+            if (ScriptInterruption::IsActive())
+                throw;
             const std::string reason = AssertionExplanation(e.GetMessage());
             LogWrite("WARNING: The setting %s cannot be saved and was left out: %s\n", KeyText(it.GetKey()).c_str(),
                      reason.c_str());

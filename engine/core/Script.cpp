@@ -5,6 +5,7 @@
 #include "engine/core/ScriptFunctionRegistration.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/VelkLuaState.h"
+#include "platform/lua/ScriptInterruption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +234,7 @@ void Script::Run()
     LuaObject scriptTable = ObjectLuaState().GetGlobal("Script");
     scriptTable.SetObject("current", GetLuaObject());
     m_Running = true;
-    int status = lua_resume(T, numArgs);
+    int status = ScriptInterruption::Resume(T, numArgs);
     m_Running = false;
     scriptTable.SetNil("current");
     if (status == 0 || status == LUA_YIELD) {
@@ -243,7 +244,11 @@ void Script::Run()
     // The error value sits on top of the dead coroutine's stack.
     std::string message = lua_type(T, -1) == LUA_TSTRING ? std::string(lua_tostring(T, -1))
                                                          : std::string("Unknown script-generated error");
-    ReportScriptError(message);
+    // Broken from outside (the program ending): no fault of the script's.
+    if (ScriptInterruption::IsActive())
+        Log(0, "A script was broken off: %s\n", message.c_str());
+    else
+        ReportScriptError(message);
     m_Finished = true;
     VELK_THROW(ScriptError, message);
 }

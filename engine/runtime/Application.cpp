@@ -210,6 +210,7 @@ Application::~Application()
 {
     // Each manager goes in a fixed, logged order; nothing here may throw.
     try {
+        Interrupts::BeginQuit();
         if (m_GameDataIO)
             m_GameDataIO->SaveAllPlayerData();
         m_SavedAtQuit = true;
@@ -806,6 +807,8 @@ void Application::OnSaveFailed(const std::string&, const std::string&) {}
 void Application::SaveSettingsAfterFailure()
 {
     try {
+        // The program is ending: a request to end breaks none of its saves.
+        Interrupts::BeginQuit();
         if (!m_ConfigRead || !m_Config) {
             LogWrite("The settings were not read in whole; the settings file is left as it is.\n");
             return;
@@ -1170,14 +1173,21 @@ void Application::Run()
 
 void Application::TakeTerminationRequest()
 {
-    if (const int signal = Interrupts::TakeTerminationRequest()) {
-        LogWrite("Application::RunPass, %s received, quitting.\n", Interrupts::SignalName(signal));
+    const int reason = Interrupts::TakeTerminationRequest();
+    if (reason == Interrupts::kDisplayLost) {
+        // Its server hung up: the connection's next call would find it so.
+        MarkDisplayConnectionLost();
+        Quit();
+    } else if (reason != 0) {
+        LogWrite("Application::RunPass, %s received, quitting.\n", Interrupts::SignalName(reason));
         Quit();
     }
 }
 
 void Application::LeaveForQuit()
 {
+    // From here on the quit's own steps: a request to end breaks none of them.
+    Interrupts::BeginQuit();
     SwitchToNoScreen();
     SendEvent(nullptr, MakeEventRecord(VELK_APPQUIT));
 }
@@ -1226,6 +1236,7 @@ void Application::StartLoop()
 
 void Application::EndLoop()
 {
+    Interrupts::BeginQuit();
     // A signal that came with the last pass (the display going away with the session) is told too.
     TakeTerminationRequest();
     ShutdownGame();

@@ -12,6 +12,7 @@
 #include "engine/runtime/ScreenHost.h"
 #include "engine/runtime/SurfaceManager.h"
 #include "engine/runtime/Utility.h"
+#include "platform/console/Interrupts.h"
 #include "platform/lua/LuaFunction.h"
 
 #include <SDL_image.h>
@@ -156,7 +157,7 @@ void Application::UseScreen(bool fullScreen, int width, int height, int)
     m_DisplayManager->ApplyDisplayParams(params);
     m_HWAccelEnabled = params.use3DAcceleration;
     // Xlib would end the process the moment the display went away, saving nothing.
-    WatchWindowDisplay(&Application::OnDisplayConnectionLost);
+    WatchWindowDisplay(&Application::OnDisplayConnectionLost, &Interrupts::RequestEndForLostDisplay);
 
     InitWindowProc();
     InitMainCanvas();

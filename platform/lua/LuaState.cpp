@@ -4,6 +4,7 @@
 #include "platform/lua/LuaDialect.h"
 #include "platform/lua/LuaException.h"
 #include "platform/lua/LuaObject.h"
+#include "platform/lua/ScriptInterruption.h"
 
 #include <cxxabi.h>
 
@@ -232,8 +233,11 @@ LuaState LuaState::Create(bool openStandardLibraries)
     if (!L)
         VELK_THROW_LUA("Could not create a Lua state: out of memory");
     lua_atpanic(L, DefaultPanic);
-    if (openStandardLibraries)
+    if (openStandardLibraries) {
         luaL_openlibs(L);
+        // Before any script can keep Lua's own: a coroutine must not run out of an interruption's reach.
+        ScriptInterruption::TrackCoroutines(L);
+    }
     lua_pushlightuserdata(L, &g_MainThreadKey);
     lua_pushthread(L);
     lua_rawset(L, LUA_REGISTRYINDEX);

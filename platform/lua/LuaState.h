@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lua/ScriptInterruption.h"
+
 #include <lua.hpp>
 #include <string>
 
@@ -57,7 +59,7 @@ public:
 
     // Coroutines.
     LuaState NewThread() const;  // pushes the thread onto this stack
-    int Resume(int narg) const { return lua_resume(m_L, narg); }
+    int Resume(int narg) const { return ScriptInterruption::Resume(m_L, narg); }
     int CoYield(int nresults) const { return lua_yield(m_L, nresults); }
     int Status() const { return lua_status(m_L); }
     void XMove(LuaState to, int n) const { lua_xmove(m_L, to.m_L, n); }

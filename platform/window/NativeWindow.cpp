@@ -183,12 +183,12 @@ bool EnableWindowSystemEvents()
     return true;
 }
 
-bool WatchWindowDisplay(void (*handler)(bool ending))
+bool WatchWindowDisplay(void (*handler)(bool ending), void (*hangUp)())
 {
     X11Window x11;
     if (!x11)
         return false;
-    WatchDisplayConnection(x11.display(), handler);
+    WatchDisplayConnection(x11.display(), handler, hangUp);
     return true;
 }
 

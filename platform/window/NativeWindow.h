@@ -95,8 +95,9 @@ void TakeInWindowSystemEvents();
 // Asks SDL to pass X11's events on as SDL_SYSWMEVENT; true when it will.
 bool EnableWindowSystemEvents();
 // Watches the connection of the window's display (XDisplay.h), so that its
-// loss ends the program the normal way, and calls handler when it is lost.
-bool WatchWindowDisplay(void (*handler)(bool ending));
+// loss ends the program the normal way: calls hangUp, from a thread of its
+// own, as soon as the server hangs up, and handler when it is found lost.
+bool WatchWindowDisplay(void (*handler)(bool ending), void (*hangUp)());
 // The window's rectangle on the screen, and the screen's size.
 bool GetWindowPlacement(int& x, int& y, int& width, int& height, int& screenWidth, int& screenHeight);
 bool MoveWindowTo(int x, int y);

@@ -133,12 +133,14 @@ protected:
 
     // A loop of saves in a console line, the settings and the cards with a
     // new mark each time, whose save sends the program the signals in the
-    // middle of writing a file (at its fortieth piece).
-    static std::string SavesSignalling(const std::vector<int>& signals)
+    // middle of writing a file (at its fortieth piece). Held, the next piece
+    // never returns, so that a break past the grace lands inside the write.
+    static std::string SavesSignalling(const std::vector<int>& signals, bool held = false)
     {
         return "local write, n = io.write, 0 io.write = function(...) n = n + 1 if n == 40 then "
                "io.stdout:write('signalling\\n') io.stdout:flush() io.popen('" +
-               Kill(signals) + "'):close() end return write(...) end\n"
+               Kill(signals) + "'):close() end " + (held ? "if n == 41 then while true do end end " : "") +
+               "return write(...) end\n"
                "mark = 0 while true do mark = mark + 1 Config.signal_mark = mark Players[1].signal_mark = mark "
                "WriteConfig() SaveData() end\n";
     }
@@ -148,20 +150,25 @@ protected:
 
 TEST_F(SignalTest, CtrlCBreaksAnEndlessConsoleLineAndTheGameGoesOn)
 {
-    Running r = Start({"--console", "-w"});
-    std::string seen;
-    Send(r, "logprint('spinning') while true do end\n");
-    ReadUntil(r, seen, "spinning\n");
-    ASSERT_EQ(kill(r.pid, SIGINT), 0);
-    ReadUntil(r, seen, "interrupted!\n");
-    EXPECT_NE(seen.find("ERROR: "), std::string::npos) << seen;
+    // Wherever in the line the code runs: a coroutine of its own too.
+    for (const char* line : {"logprint('spinning') while true do end\n",
+                             "co = coroutine.wrap(function() logprint('spinning') while true do end end) co()\n"}) {
+        SCOPED_TRACE(line);
+        Running r = Start({"--console", "-w"});
+        std::string seen;
+        Send(r, line);
+        ReadUntil(r, seen, "spinning\n");
+        ASSERT_EQ(kill(r.pid, SIGINT), 0);
+        ReadUntil(r, seen, "interrupted!");
+        EXPECT_NE(seen.find("ERROR: "), std::string::npos) << seen;
 
-    // The game goes on and the console still works.
-    Send(r, "logprint('still ' .. 'here')\nAppQuit()\n");
-    std::string rest;
-    EXPECT_EQ(Finish(r, rest), 0) << seen << rest;
-    EXPECT_NE((seen + rest).find("still here\n"), std::string::npos) << seen << rest;
-    EXPECT_EQ((seen + rest).find("received, quitting"), std::string::npos) << seen << rest;
+        // The game goes on and the console still works.
+        Send(r, "logprint('still ' .. 'here')\nAppQuit()\n");
+        std::string rest;
+        EXPECT_EQ(Finish(r, rest, 60), 0) << seen << rest;
+        EXPECT_NE((seen + rest).find("still here\n"), std::string::npos) << seen << rest;
+        EXPECT_EQ((seen + rest).find("received, quitting"), std::string::npos) << seen << rest;
+    }
 }
 
 TEST_F(SignalTest, CtrlCOutsideAConsoleLineAndSigtermEndTheGameTheNormalWay)
@@ -178,6 +185,9 @@ TEST_F(SignalTest, CtrlCOutsideAConsoleLineAndSigtermEndTheGameTheNormalWay)
         // is broken once it has held the end up past the grace.
         {SIGTERM, "logprint('spinning') while true do pcall(function() while true do end end) end\n", "spinning\n",
          "Application::RunPass, SIGTERM received, quitting.\n"},
+        // And one that runs in a coroutine of its own.
+        {SIGTERM, "co = coroutine.wrap(function() logprint('spinning') while true do end end) co()\n", "spinning\n",
+         "Application::RunPass, SIGTERM received, quitting.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -188,7 +198,7 @@ TEST_F(SignalTest, CtrlCOutsideAConsoleLineAndSigtermEndTheGameTheNormalWay)
         ReadUntil(r, seen, c.runningWhen);
         ASSERT_EQ(kill(r.pid, c.signal), 0);
         std::string rest;
-        EXPECT_EQ(Finish(r, rest), 0) << seen << rest;
+        EXPECT_EQ(Finish(r, rest, 60), 0) << seen << rest;
         ExpectInOrder(seen + rest, {c.line, "writing cfg to: "});
         EXPECT_EQ(ReadFile(ConfigFile()).rfind("LoadConfig {\n", 0), 0u);
     }
@@ -245,11 +255,12 @@ TEST_F(SignalTest, ASignalInsideASaveLetsItFinishAndTheQuitSavesEverything)
         fs::remove_all(root / "config");
         std::string output;
         Running r = Start({"--console", "-w"});
-        Send(r, std::string(kPlayer) + SavesSignalling(signals));
+        Send(r, std::string(kPlayer) + SavesSignalling(signals, true));
         EXPECT_EQ(Finish(r, output, 240), 0) << output;
-        // The loop saved on until it had held the end up past the grace; only
-        // then was it broken, and the quit saved its last mark.
-        ExpectInOrder(output, {"signalling\n", "the program is ending", "Application::RunPass, ",
+        // The save went on until it had held the end up past the grace; only
+        // then was it broken, inside its write, its file abandoned, and the
+        // quit saved the last mark.
+        ExpectInOrder(output, {"signalling\n", "was broken off: ", "the program is ending", "Application::RunPass, ",
                                " received, quitting.\n", "writing cfg to: "});
         EXPECT_TRUE(Took(output, signals)) << Around(output, " received, quitting.");
         for (const char* failure : {"Could not save", "cannot be saved", "already open", "Exception Thrown: Lua"})
@@ -314,5 +325,105 @@ TEST_F(SignalTest, TheDisplayGoingAwayUnderARoundSavesEverythingAndEndsWithCodeO
         for (const char* name : {"zenity", "kdialog", "xmessage"})
             EXPECT_FALSE(fs::exists(ArgsOf(name))) << name << " was started";
         ExpectSavedWhole("7");
+    }
+}
+
+TEST_F(SignalTest, AGameScriptThatNeverReturnsAfterTheRequestIsBrokenAndTheQuitSavesEverything)
+{
+    // An actor's script, a coroutine made long before the request, sends
+    // SIGTERM and never returns: plain, and catching every error inside it.
+    const char* const moments[][2] = {{"DropDialog", "the round's intro dialog drops in"},
+                                      {"DropCocoDropLever", "the first spin's lever goes down"}};
+    const char* const loops[] = {"while true do end", "while true do pcall(function() while true do end end) end"};
+    int mark = 0;
+    for (const auto& moment : moments) {
+        for (const char* loop : loops) {
+            SCOPED_TRACE(std::string(moment[1]) + ": " + loop);
+            fs::remove_all(root / "data");
+            fs::remove_all(root / "config");
+            const std::string markText = std::to_string(++mark);
+            const std::string name = moment[0];
+            std::string output;
+            Running r = Start({"--console", "-w"});
+            Send(r, std::string(kPlayer) + "Config.signal_mark = " + markText + " Players[1].signal_mark = " +
+                        markText + "\nlocal f = Scripts." + name + " Scripts." + name +
+                        " = function(...) io.popen('" + Kill({SIGTERM}) + "'):close() " + loop +
+                        " return f(...) end\n" + kRounds);
+            EXPECT_EQ(Finish(r, output, 120), 0) << output;
+            ExpectInOrder(output, {"the program is ending", "Application::RunPass, SIGTERM received, quitting.\n",
+                                   "writing cfg to: "});
+            // No save was broken: the script was, before any save ran.
+            for (const char* failure : {"Could not save", "cannot be saved", "\" was broken off", "already open"})
+                ExpectNone(output, failure);
+            ExpectSavedWhole(markText);
+        }
+    }
+}
+
+TEST_F(SignalTest, ASignalWhileTheQuitSavesBreaksNoneOfItsSaves)
+{
+    // The settings' save at the quit is held up well past the grace, with the
+    // signal sent from inside it: waiting outside Lua, and running in it.
+    for (const char* stall : {"os.execute('sleep 2')", "local t = os.clock() while os.clock() - t < 2 do end"}) {
+        SCOPED_TRACE(stall);
+        fs::remove_all(root / "data");
+        fs::remove_all(root / "config");
+        std::string output;
+        Running r = Start({"--console", "-w"});
+        Send(r, std::string(kPlayer) + "Config.signal_mark = 5 Players[1].signal_mark = 5\n"
+                                       "local write, held = io.write, false io.write = function(...) "
+                                       "if not held and string.find(table.concat({...}), 'signal_mark', 1, true) "
+                                       "then held = true io.popen('" +
+                    Kill({SIGTERM}) + "'):close() " + stall + " end return write(...) end\nAppQuit()\n");
+        EXPECT_EQ(Finish(r, output, 60), 0) << output;
+        EXPECT_NE(output.find("writing cfg to: "), std::string::npos) << output;
+        for (const char* failure : {"the program is ending", "WARNING: ~", "Could not save", "broken off"})
+            ExpectNone(output, failure);
+        ExpectSavedWhole("5");
+    }
+}
+
+TEST_F(SignalTest, TheDisplayGoingAwayUnderAConsoleLineThatNeverReturnsSavesEverythingAndEndsWithCodeOne)
+{
+    for (const char* name : {"zenity", "kdialog", "xmessage"})
+        InstallDialogStandIn(name);
+    const struct
+    {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"a line that never returns", "Config.signal_mark = 7 Players[1].signal_mark = 7\n"
+                                      "logprint('spinning') while true do end\n"},
+        {"a loop of saves", "logprint('spinning') mark = 0 while true do mark = mark + 1 Config.signal_mark = mark "
+                            "Players[1].signal_mark = mark WriteConfig() SaveData() end\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualDisplay display;
+        if (display.Name().empty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        fs::remove_all(root / "data");
+        fs::remove_all(root / "config");
+        // No leak check: as for the other runs in a real window.
+        environment = {{"PATH", (root / "bin").string() + ":" + std::getenv("PATH")},
+                       {"DISPLAY", display.Name()},
+                       {"SDL_VIDEODRIVER", ""},
+                       {"ASAN_OPTIONS", "detect_leaks=0"}};
+        Running r = Start({"--console", "-w"});
+        std::string seen;
+        Send(r, std::string(kPlayer) + c.line);
+        ReadUntil(r, seen, "spinning\n");
+        display.End();
+        std::string rest;
+        EXPECT_EQ(Finish(r, rest, 60), 1) << seen << rest;
+        const std::string output = seen + rest;
+        ExpectInOrder(output, {"the program is ending",
+                               "Application: the X display went away; the game ends, saving its settings and player "
+                               "cards.\n",
+                               "writing cfg to: "});
+        for (const char* name : {"zenity", "kdialog", "xmessage"})
+            EXPECT_FALSE(fs::exists(ArgsOf(name))) << name << " was started";
+        environment = {};
+        ExpectSavedWhole(MarkSaved());
     }
 }

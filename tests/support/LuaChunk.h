@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "platform/lua/ScriptInterruption.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +17,7 @@ protected:
     {
         L = luaL_newstate();
         luaL_openlibs(L);
+        ScriptInterruption::TrackCoroutines(L);
     }
     void TearDown() override { lua_close(L); }
 

@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <lua.hpp>
 
@@ -126,4 +128,67 @@ TEST_F(InterruptsTest, ASignalWithinTheGraceIsTheSameRequestAndOneAfterItEndsThe
             ::raise(SIGINT);
         },
         ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST_F(InterruptsTest, TheGraceBreaksTheScriptThatRunsInACoroutineMadeBeforeTheRequest)
+{
+    Interrupts::SetGrace(50);
+    // A game's script: a coroutine made before, resumed after the request,
+    // catching the errors inside it; it would run on for seconds unbroken.
+    ASSERT_EQ(Run("co = coroutine.wrap(function() coroutine.yield() raise(SIGTERM) local t = os.clock() "
+                  "while os.clock() - t < 5 do pcall(function() local u = os.clock() while os.clock() - u < 5 do end "
+                  "end) end reached = true end) co()"),
+              "");
+    EXPECT_THAT(Run("co()"), ::testing::EndsWith("the program is ending"));
+    EXPECT_TRUE(Interrupts::ScriptBrokenForTheEnd());
+    EXPECT_EQ(Interrupts::TakeTerminationRequest(), SIGTERM);
+    EXPECT_EQ(Run("assert(reached == nil)"), "");
+}
+
+TEST_F(InterruptsTest, OnceTheQuitIsUnderWayARequestBreaksNothing)
+{
+    Interrupts::SetGrace(50);
+    for (bool requestedBefore : {false, true}) {
+        SCOPED_TRACE(requestedBefore ? "the request came before the quit" : "the request came in the quit");
+        if (requestedBefore)
+            ::raise(SIGTERM);
+        Interrupts::BeginQuit();
+        // A save of the quit, held up well past the grace with the signal inside it.
+        EXPECT_EQ(Run("raise(SIGTERM) local t = os.clock() while os.clock() - t < 0.3 do "
+                      "pcall(function() for i = 1, 1000 do end end) end"),
+                  "");
+        EXPECT_FALSE(Interrupts::ScriptBrokenForTheEnd());
+        EXPECT_EQ(Interrupts::TakeTerminationRequest(), SIGTERM);
+        Interrupts::Uninstall();
+        Interrupts::Install(L);
+    }
+
+    // A second signal after the grace still ends the process at once.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Interrupts::SetGrace(0);
+            Interrupts::BeginQuit();
+            ::raise(SIGTERM);
+            ::raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST_F(InterruptsTest, TheDisplaysLossFromAnotherThreadIsARequestThatBreaksAScriptPastTheGrace)
+{
+    Interrupts::SetGrace(50);
+    // As the display's watch does: from a thread of its own, while a script holds the main thread.
+    std::thread watch([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Interrupts::RequestEndForLostDisplay();
+    });
+    const std::string broken = Run("local t = os.clock() while os.clock() - t < 5 do "
+                                   "pcall(function() local u = os.clock() while os.clock() - u < 5 do end end) end");
+    watch.join();
+    EXPECT_THAT(broken, ::testing::EndsWith("the program is ending"));
+    // A signal after it is the same request, not a second one that ends the process.
+    ::raise(SIGHUP);
+    EXPECT_EQ(Interrupts::TakeTerminationRequest(), Interrupts::kDisplayLost);
+    EXPECT_EQ(Run("x = 1"), "");
 }
