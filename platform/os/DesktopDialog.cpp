@@ -1,5 +1,6 @@
 #include "platform/os/DesktopDialog.h"
 
+#include "platform/console/Interrupts.h"
 #include "platform/window/VideoDriver.h"
 #include "platform/window/XDisplay.h"
 
@@ -36,25 +37,55 @@ int MillisecondsLeft(bool limited, Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits for the child until the deadline; past it the child is ended. False
-// when it had to be ended.
-bool WaitForChild(pid_t child, bool limited, Clock::time_point deadline, int& status)
+// A wait looks this often whether the program is to end: a signal breaks
+// into it only when delivered to this thread, and the audio's threads take
+// signals too.
+constexpr int kWaitSliceMs = 20;
+// A program asked to end that is still there after this long is killed: the
+// game's own end has a grace of 1.5 s, and a dialog may ignore SIGTERM.
+constexpr int kEndingMs = 250;
+
+// The program is to be ended now: the game is asked to end, or the time is up.
+bool MustEnd(bool limited, Clock::time_point deadline)
+{
+    return Interrupts::EndRequested() || MillisecondsLeft(limited, deadline) == 0;
+}
+
+int SliceMs(bool limited, Clock::time_point deadline)
+{
+    const int left = MillisecondsLeft(limited, deadline);
+    return left < 0 || left > kWaitSliceMs ? kWaitSliceMs : left;
+}
+
+// Whether the child has ended (and is collected); a child that cannot be
+// waited for counts as ended.
+bool Collected(pid_t child, int& status)
 {
     for (;;) {
-        pid_t done = waitpid(child, &status, limited ? WNOHANG : 0);
+        const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child)
             return true;
-        if (done < 0 && errno != EINTR)
+        if (done == 0)
+            return false;
+        if (errno != EINTR)
             return true;
-        if (done == 0) {
-            if (MillisecondsLeft(limited, deadline) == 0) {
-                kill(child, SIGTERM);
-                while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-                }
-                return false;
+    }
+}
+
+// Ends the child and what it started (its process group): asked first, killed
+// if it is still there shortly after.
+void EndChild(pid_t child, int& status)
+{
+    kill(-child, SIGTERM);
+    const Clock::time_point killAt = Clock::now() + std::chrono::milliseconds(kEndingMs);
+    while (!Collected(child, status)) {
+        if (Clock::now() >= killAt) {
+            kill(-child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
-            poll(nullptr, 0, 20);
+            return;
         }
+        poll(nullptr, 0, 10);
     }
 }
 
@@ -87,8 +118,9 @@ DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::stri
     const bool limited = timeLimitMs > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeLimitMs : 0);
 
+    // Once the game is asked to end, nobody is there to answer a dialog.
     int pipeEnds[2];
-    if (args.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
+    if (args.empty() || Interrupts::EndRequested() || pipe2(pipeEnds, O_CLOEXEC) != 0)
         return DialogRunResult::Declined;
 
     posix_spawn_file_actions_t actions;
@@ -102,8 +134,19 @@ DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::stri
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // A group of its own, so that ending it ends what it started too; no
+    // signal blocked, whichever thread starts it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+
     pid_t child = 0;
-    int spawnError = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawnError = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (spawnError != 0) {
@@ -111,25 +154,37 @@ DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::stri
         return spawnError == ENOENT ? DialogRunResult::NotInstalled : DialogRunResult::Declined;
     }
 
+    // What it prints until it closes its output, then its end; out of time, or
+    // with the game asked to end, it is ended.
     char buffer[4096];
+    bool reading = true;
+    int status = 0;
     for (;;) {
-        pollfd readable{pipeEnds[0], POLLIN, 0};
-        int ready = poll(&readable, 1, MillisecondsLeft(limited, deadline));
-        if (ready < 0 && errno == EINTR)
+        if (MustEnd(limited, deadline)) {
+            close(pipeEnds[0]);
+            EndChild(child, status);
+            return DialogRunResult::Declined;
+        }
+        if (!reading) {
+            if (Collected(child, status))
+                break;
+            poll(nullptr, 0, SliceMs(limited, deadline));
             continue;
+        }
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        const int ready = poll(&readable, 1, SliceMs(limited, deadline));
+        if (ready < 0 && errno != EINTR)
+            reading = false;
         if (ready <= 0)
-            break;  // out of time (the wait below ends it) or a failed poll
-        ssize_t got = read(pipeEnds[0], buffer, sizeof(buffer));
+            continue;
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof(buffer));
         if (got > 0)
             output.append(buffer, static_cast<size_t>(got));
         else if (got == 0 || errno != EINTR)
-            break;
+            reading = false;
     }
     close(pipeEnds[0]);
 
-    int status = 0;
-    if (!WaitForChild(child, limited, deadline, status))
-        return DialogRunResult::Declined;
     // 127: the program is on $PATH but could not be started.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
         return DialogRunResult::NotInstalled;

@@ -18,8 +18,11 @@ enum class DialogRunResult
 
 // Runs the dialog program args[0] with the rest as its arguments and collects
 // what it prints; its own messages on standard error go nowhere. With a time
-// limit above 0 the program is ended (SIGTERM) once that many milliseconds have
-// passed, and counts as declined; 0 waits as long as it runs.
+// limit above 0 the program is ended once that many milliseconds have passed,
+// and counts as declined; 0 waits as long as it runs. So it is, at once, when
+// the game is asked to end (Interrupts::EndRequested), and then none is started.
+// Ended is SIGTERM to it and what it started, and SIGKILL a quarter of a
+// second later to what is left.
 DialogRunResult RunDialogProgram(const std::vector<std::string>& args, std::string& output, int timeLimitMs = 0);
 
 // Whether the program is an executable file in a folder of $PATH.

@@ -18,7 +18,8 @@ struct FileChooserRequest
 };
 
 // The path of an existing file the user chose, or empty text when the user
-// cancelled, no chooser is installed or the chooser failed.
+// cancelled, no chooser is installed, the chooser failed or the game was asked
+// to end meanwhile (the chooser is ended then, RunDialogProgram).
 std::string ChooseFileToOpen(const FileChooserRequest& request);
 
 // Whether ChooseFileToOpen has a chooser to run: zenity or kdialog is an

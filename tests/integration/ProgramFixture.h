@@ -147,6 +147,20 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Reads the program's output into seen until it holds the text; fails after
+    // a minute without it.
+    static void ReadUntil(const Running& r, std::string& seen, const std::string& text)
+    {
+        char buffer[4096];
+        while (seen.find(text) == std::string::npos) {
+            pollfd request = {r.output, POLLIN, 0};
+            ASSERT_EQ(poll(&request, 1, 60000), 1) << "no \"" << text << "\" in:\n" << seen;
+            const ssize_t n = read(r.output, buffer, sizeof(buffer));
+            ASSERT_GT(n, 0) << "no \"" << text << "\" in:\n" << seen;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
     int RunToEnd(const std::vector<std::string>& args, const std::string& input, std::string& output)
     {
         Running r = Start(args);
@@ -171,6 +185,32 @@ protected:
             ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
             at = found + line.size();
         }
+    }
+
+    // What a quit leaves: the settings and the first card (of a player named
+    // Robo) hold the mark as signal_mark, no temporary file is left beside them,
+    // and a second start reads them whole.
+    void ExpectSavedWhole(const std::string& mark)
+    {
+        EXPECT_NE(ReadFile(ConfigFile()).find("signal_mark = " + mark + ",\n"), std::string::npos)
+            << ReadFile(ConfigFile());
+        EXPECT_NE(ReadFile(CardPath(1)).find("signal_mark = " + mark + ",\n"), std::string::npos)
+            << ReadFile(CardPath(1));
+        for (const fs::path& folder : {ConfigFile().parent_path(), CardPath(1).parent_path()})
+            for (const auto& entry : fs::directory_iterator(folder))
+                for (const char* left : {".tmp", ".bad"})
+                    EXPECT_EQ(entry.path().string().find(left), std::string::npos) << entry.path();
+
+        environment = {};
+        std::string output;
+        EXPECT_EQ(RunToEnd({"--console", "-w"},
+                           "io.stdout:write('read back ', tostring(Config.signal_mark), ' ', "
+                           "tostring(Players[1].signal_mark), ' ', tostring(Players[1].Name), '\\n')\nAppQuit()\n",
+                           output),
+                  0)
+            << output;
+        EXPECT_NE(output.find("read back " + mark + " " + mark + " Robo\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("kept aside"), std::string::npos) << output;
     }
 
     fs::path Documents() const { return root / "data" / "Wopple Vevev Documents"; }

@@ -12,20 +12,6 @@
 
 namespace {
 
-// Reads the program's output into seen until it holds the text; fails after
-// a minute without it.
-void ReadUntil(const Running& r, std::string& seen, const std::string& text)
-{
-    char buffer[4096];
-    while (seen.find(text) == std::string::npos) {
-        pollfd request = {r.output, POLLIN, 0};
-        ASSERT_EQ(poll(&request, 1, 60000), 1) << "no \"" << text << "\" in:\n" << seen;
-        const ssize_t n = read(r.output, buffer, sizeof(buffer));
-        ASSERT_GT(n, 0) << "no \"" << text << "\" in:\n" << seen;
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 // The first player, named and current, on the menu.
 const char* const kPlayer = "Players[1].Name = 'Robo'\n"
                             "SetCurrentPlayerFromIndex(1, 1)\n"
@@ -60,31 +46,6 @@ std::string SignalNames(const std::vector<int>& signals)
 class SignalTest : public ProgramTest
 {
 protected:
-    // What a quit leaves: the settings and the first card hold the mark, no
-    // temporary file is left beside them, and a second start reads them whole.
-    void ExpectSavedWhole(const std::string& mark)
-    {
-        EXPECT_NE(ReadFile(ConfigFile()).find("signal_mark = " + mark + ",\n"), std::string::npos)
-            << ReadFile(ConfigFile());
-        EXPECT_NE(ReadFile(CardPath(1)).find("signal_mark = " + mark + ",\n"), std::string::npos)
-            << ReadFile(CardPath(1));
-        for (const fs::path& folder : {ConfigFile().parent_path(), CardPath(1).parent_path()})
-            for (const auto& entry : fs::directory_iterator(folder))
-                for (const char* left : {".tmp", ".bad"})
-                    EXPECT_EQ(entry.path().string().find(left), std::string::npos) << entry.path();
-
-        environment = {};
-        std::string output;
-        EXPECT_EQ(RunToEnd({"--console", "-w"},
-                           "io.stdout:write('read back ', tostring(Config.signal_mark), ' ', "
-                           "tostring(Players[1].signal_mark), ' ', tostring(Players[1].Name), '\\n')\nAppQuit()\n",
-                           output),
-                  0)
-            << output;
-        EXPECT_NE(output.find("read back " + mark + " " + mark + " Robo\n"), std::string::npos) << output;
-        EXPECT_EQ(output.find("kept aside"), std::string::npos) << output;
-    }
-
     // Nothing of an error: no script failed, no save failed, nothing was thrown.
     static void ExpectNoFailure(const std::string& output)
     {
