@@ -1,9 +1,9 @@
-// The program's entry: crash reporting first, then the game's application
-// brought up, run and torn down. A failure that ends the run is reported to the
-// log and to standard error, the settings and cards that are sound are saved,
-// the window goes, the player is told in a message box where a desktop can
-// show one, and the program exits with a non-zero code. A run whose display
-// went away ends as a quit does, with code 1.
+// The program's entry: the standard streams made safe first, crash reporting
+// next, then the game's application brought up, run and torn down. A failure
+// that ends the run is reported to the log and to standard error, the settings
+// and cards that are sound are saved, the window goes, the player is told in a
+// message box where a desktop can show one, and the program exits with a
+// non-zero code. A run whose display went away ends as a quit does, with code 1.
 
 #include "engine/core/CrashReport.h"
 #include "engine/core/Exception.h"
@@ -12,6 +12,7 @@
 #include "game/shell/WoppleApp.h"
 #include "platform/os/DesktopDialog.h"
 #include "platform/os/Heap.h"
+#include "platform/os/StandardStreams.h"
 #include "platform/window/XDisplay.h"
 
 #include <iostream>
@@ -19,6 +20,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: one would take a closed descriptor's number.
+    OpenClosedStandardStreams();
+    GiveUpLostOutputs();
     PrepareHeapForLargePictures();
     std::optional<WoppleApp> app;
     try {

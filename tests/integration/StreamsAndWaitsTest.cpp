@@ -1,7 +1,10 @@
 // The real program and what lies outside it: a request to end while it waits
-// on a program of its own (the picture chooser).
+// on a program of its own (the picture chooser), an output whose reader goes
+// away under play, and a start with its output closed.
 
 #include "ProgramFixture.h"
+
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,6 +34,26 @@ protected:
                 return;
         }
         ADD_FAILURE() << "never true: " << expression;
+    }
+
+    // The exit code of a program whose output is no longer read; -1 when it
+    // still runs after that many seconds (it is killed then).
+    static int ExitCodeWithin(Running& r, int seconds)
+    {
+        if (r.input >= 0)
+            close(r.input);
+        const int process = static_cast<int>(syscall(SYS_pidfd_open, r.pid, 0));
+        pollfd ended = {process, POLLIN, 0};
+        const bool done = process >= 0 && poll(&ended, 1, seconds * 1000) == 1;
+        if (process >= 0)
+            close(process);
+        if (!done)
+            kill(r.pid, SIGKILL);
+        int status = 0;
+        waitpid(r.pid, &status, 0);
+        if (!done)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     static bool IsRunning(pid_t pid) { return kill(pid, 0) == 0; }
@@ -95,4 +118,40 @@ TEST_F(StreamsAndWaitsTest, ARequestToEndWhileThePictureChooserIsOpenEndsItAndQu
             kill(chooserPid, SIGKILL);
         ExpectSavedWhole(markText);
     }
+}
+
+TEST_F(StreamsAndWaitsTest, AnOutputWhoseReaderWentAwayIsGivenUpAndThePlayGoesOn)
+{
+    // Its output and error go into one pipe, read until the player is set,
+    // then no longer read at all.
+    Running r = Start({"--console", "-w"});
+    std::string seen;
+    Send(r, "Players[1].Name = 'Robo' SetCurrentPlayerFromIndex(1, 1)\nlogprint('player set\\n')\n");
+    ReadUntil(r, seen, "player set\n");
+    close(r.output);
+    r.output = -1;
+
+    // Written to the lost output first, then played on: a setting changed. A
+    // script's program still dies of a broken pipe (raw status 13) as from a shell.
+    Send(r, "logprint('after the pipe went\\n') io.stdout:write('the console too\\n') "
+            "io.stderr:write('and the errors\\n') Config.signal_mark = 6 Players[1].signal_mark = 6\n"
+            "logprint('marked, a program ends with ' .. os.execute('kill -PIPE $$') .. '\\n')\nAppQuit()\n");
+    EXPECT_EQ(ExitCodeWithin(r, 120), 0);
+    const std::string log = ReadFile(LogPath());
+    ExpectInOrder(log, {"after the pipe went\n", "marked, a program ends with 13\n", "writing cfg to: "});
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    ExpectSavedWhole("6");
+}
+
+TEST_F(StreamsAndWaitsTest, AStartWithItsOutputClosedKeepsTheLogOutOfItsOtherFiles)
+{
+    const fs::path lock = root / "run" / "WoppleQuest system-wide mutex";
+    std::string output;
+    Running r =
+        StartProgram("/bin/sh", {"-c", "exec \"$0\" \"$@\" >&-", WOPPLE2_PATH, "--console", "-w"});
+    Send(r, "logprint('with no output\\n')\nAppQuit()\n");
+    EXPECT_EQ(Finish(r, output, 120), 0) << output;
+    ASSERT_TRUE(fs::exists(lock));
+    EXPECT_EQ(fs::file_size(lock), 0u) << ReadFile(lock);
+    ExpectInOrder(ReadFile(LogPath()), {"Starting main loop.\n", "with no output\n", "writing cfg to: "});
 }
