@@ -250,14 +250,32 @@ TEST_F(SignalTest, CtrlCInsideASaveBreaksTheConsoleLineAndAbandonsTheFile)
     ExpectSavedWhole("-1");
 }
 
-TEST_F(SignalTest, TheDisplayGoingAwayUnderARoundSavesEverythingAndEndsWithCodeOne)
+TEST_F(SignalTest, TheDisplayGoingAwayAtAnyMomentSavesEverythingAndEndsWithCodeOne)
 {
     for (const char* name : {"zenity", "kdialog", "xmessage"})
         InstallDialogStandIn(name);
-    // Alone (the server crashed), and with SIGTERM and SIGHUP to the game at
-    // the same moment (a session's end).
-    for (const std::vector<int>& signals : {std::vector<int>{}, std::vector<int>{SIGTERM, SIGHUP}}) {
-        SCOPED_TRACE(signals.empty() ? "the display alone" : "with " + SignalNames(signals));
+    // Settings and a card changed since the start, which are written only at the end.
+    const std::string marked = "Config.signal_mark = 7 Players[1].signal_mark = 7\n";
+    const struct
+    {
+        const char* what;
+        std::string input;
+        const char* runningWhen;
+        std::vector<int> signals;
+        // Whether a script holds the main loop up past the grace.
+        bool held;
+    } cases[] = {
+        {"under a round, the display alone (the server crashed)", marked + kRounds, "SetState: SpinWheel\n", {}, false},
+        {"under a round, with SIGTERM and SIGHUP to the game (a session's end)", marked + kRounds,
+         "SetState: SpinWheel\n", {SIGTERM, SIGHUP}, false},
+        {"under a console line that never returns", marked + "logprint('spinning') while true do end\n", "spinning\n",
+         {}, true},
+        {"under a loop of saves", "logprint('spinning') mark = 0 while true do mark = mark + 1 Config.signal_mark = "
+                                  "mark Players[1].signal_mark = mark WriteConfig() SaveData() end\n",
+         "spinning\n", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         VirtualDisplay display;
         if (display.Name().empty())
             GTEST_SKIP() << "Xvfb could not be started";
@@ -270,22 +288,22 @@ TEST_F(SignalTest, TheDisplayGoingAwayUnderARoundSavesEverythingAndEndsWithCodeO
                        {"ASAN_OPTIONS", "detect_leaks=0"}};
         Running r = Start({"--console", "-w", "--log3"});
         std::string seen;
-        // Settings and a card changed since the start, which are written only at the end.
-        Send(r, std::string(kPlayer) + "Config.signal_mark = 7 Players[1].signal_mark = 7\n" + kRounds);
-        ReadUntil(r, seen, "SetState: SpinWheel\n");
+        Send(r, std::string(kPlayer) + c.input);
+        ReadUntil(r, seen, c.runningWhen);
         display.End();
-        for (int signal : signals)
+        for (int signal : c.signals)
             kill(r.pid, signal);
         std::string rest;
-        EXPECT_EQ(Finish(r, rest, 30), 1) << seen << rest;
+        EXPECT_EQ(Finish(r, rest, 60), 1) << seen << rest;
         const std::string output = seen + rest;
-        ExpectInOrder(output, {"Application: the X display went away; the game ends, saving its settings and player "
+        ExpectInOrder(output, {c.held ? "the program is ending" : "",
+                               "Application: the X display went away; the game ends, saving its settings and player "
                                "cards.\n",
                                "writing cfg to: "});
         EXPECT_EQ(output.find("X connection to"), std::string::npos) << output;
         for (const char* name : {"zenity", "kdialog", "xmessage"})
             EXPECT_FALSE(fs::exists(ArgsOf(name))) << name << " was started";
-        ExpectSavedWhole("7");
+        ExpectSavedWhole(MarkSaved());
     }
 }
 
@@ -341,50 +359,5 @@ TEST_F(SignalTest, ASignalWhileTheQuitSavesBreaksNoneOfItsSaves)
         for (const char* failure : {"the program is ending", "WARNING: ~", "Could not save", "broken off"})
             ExpectNone(output, failure);
         ExpectSavedWhole("5");
-    }
-}
-
-TEST_F(SignalTest, TheDisplayGoingAwayUnderAConsoleLineThatNeverReturnsSavesEverythingAndEndsWithCodeOne)
-{
-    for (const char* name : {"zenity", "kdialog", "xmessage"})
-        InstallDialogStandIn(name);
-    const struct
-    {
-        const char* what;
-        std::string line;
-    } cases[] = {
-        {"a line that never returns", "Config.signal_mark = 7 Players[1].signal_mark = 7\n"
-                                      "logprint('spinning') while true do end\n"},
-        {"a loop of saves", "logprint('spinning') mark = 0 while true do mark = mark + 1 Config.signal_mark = mark "
-                            "Players[1].signal_mark = mark WriteConfig() SaveData() end\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        VirtualDisplay display;
-        if (display.Name().empty())
-            GTEST_SKIP() << "Xvfb could not be started";
-        fs::remove_all(root / "data");
-        fs::remove_all(root / "config");
-        // No leak check: as for the other runs in a real window.
-        environment = {{"PATH", (root / "bin").string() + ":" + std::getenv("PATH")},
-                       {"DISPLAY", display.Name()},
-                       {"SDL_VIDEODRIVER", ""},
-                       {"ASAN_OPTIONS", "detect_leaks=0"}};
-        Running r = Start({"--console", "-w"});
-        std::string seen;
-        Send(r, std::string(kPlayer) + c.line);
-        ReadUntil(r, seen, "spinning\n");
-        display.End();
-        std::string rest;
-        EXPECT_EQ(Finish(r, rest, 60), 1) << seen << rest;
-        const std::string output = seen + rest;
-        ExpectInOrder(output, {"the program is ending",
-                               "Application: the X display went away; the game ends, saving its settings and player "
-                               "cards.\n",
-                               "writing cfg to: "});
-        for (const char* name : {"zenity", "kdialog", "xmessage"})
-            EXPECT_FALSE(fs::exists(ArgsOf(name))) << name << " was started";
-        environment = {};
-        ExpectSavedWhole(MarkSaved());
     }
 }
