@@ -33,6 +33,13 @@ TOLERANCE = 24
 # ... and this share of pixels more (the text cursor blinks, sprites move).
 MAX_DIFFERENT_SHARE = 0.01
 TITLE = "Wopple Vevev"
+VIRTUAL_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "virtual_display.sh")
+
+
+def on_virtual_display(size, command):
+    """The command line that runs the command on an X display of its own of
+    the size given ("1024x768")."""
+    return ["bash", VIRTUAL_DISPLAY, size] + command
 
 
 def fail(message, log=None):
@@ -256,8 +263,7 @@ def machine_offers_opengl():
 def main():
     if not os.environ.get("VELK_INSIDE_XVFB"):
         env = dict(os.environ, VELK_INSIDE_XVFB="1")
-        os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset",
-                                sys.executable, "-B"] + sys.argv, env)
+        os.execvpe("bash", on_virtual_display("1024x768", [sys.executable, "-B"] + sys.argv), env)
     program_path, hand_path = sys.argv[1], sys.argv[2]
     keep = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--pictures" else None
     if not machine_offers_opengl():

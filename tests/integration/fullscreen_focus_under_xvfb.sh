@@ -19,7 +19,7 @@ if [ -z "${VELK_INSIDE_XVFB:-}" ]; then
     for manager in $managers; do
         echo "---- window manager: $manager"
         VELK_INSIDE_XVFB=1 VELK_WINDOW_MANAGER=$manager \
-            xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$@"
+            bash "$(dirname "$0")/../support/virtual_display.sh" 1024x768 bash "$0" "$@"
     done
     exit 0
 fi

@@ -37,7 +37,7 @@ import time
 from PIL import Image, ImageChops, ImageStat
 
 import accelerated_under_xvfb as accelerated
-from accelerated_under_xvfb import cancel_sign_in, click_actor, fail, hand, wait_for_sign_in
+from accelerated_under_xvfb import cancel_sign_in, click_actor, fail, hand, on_virtual_display, wait_for_sign_in
 
 SKIP = 77
 SIZES = [(1024, 768), (1920, 1080)]
@@ -359,8 +359,8 @@ def compare_all(program_path, hand_path, deaf_path, pictures):
     runs.append((1024, 768, "accelerated", "deaf-wm", "fullscreen"))
     for width, height, display, manager, start in runs:
         env = dict(os.environ, VELK_FULLSCREEN_ONE="%d %d %s %s %s" % (width, height, display, manager, start))
-        status = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24 -noreset" % (width, height),
-                                 sys.executable, "-B"] + sys.argv, env=env).returncode
+        status = subprocess.run(on_virtual_display("%dx%d" % (width, height), [sys.executable, "-B"] + sys.argv),
+                                env=env).returncode
         if status == 0:
             ran += 1
         elif status != SKIP:

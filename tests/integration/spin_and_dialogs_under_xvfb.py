@@ -21,7 +21,7 @@ import tempfile
 import time
 
 import fullscreen_under_xvfb as fullscreen
-from accelerated_under_xvfb import fail
+from accelerated_under_xvfb import fail, on_virtual_display
 
 
 # The player's hand on the game's window, kept open: each command is answered
@@ -172,8 +172,7 @@ def under_each_manager(variable):
     managers = ["no-wm"] + (["openbox"] if shutil.which("openbox") else [])
     for manager in managers:
         env = dict(os.environ, **{variable: manager})
-        status = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset", sys.executable, "-B"] +
-                                sys.argv, env=env).returncode
+        status = subprocess.run(on_virtual_display("1024x768", [sys.executable, "-B"] + sys.argv), env=env).returncode
         if status != 0:
             sys.exit(status)
 

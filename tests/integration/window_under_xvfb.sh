@@ -5,7 +5,7 @@
 # Usage: window_under_xvfb.sh WOPPLE2 MAXIMIZE_WINDOW PICTURE.png
 set -euo pipefail
 if [ -z "${VELK_INSIDE_XVFB:-}" ]; then
-    exec env VELK_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$@"
+    exec env VELK_INSIDE_XVFB=1 bash "$(dirname "$0")/../support/virtual_display.sh" 1024x768 bash "$0" "$@"
 fi
 program=$1
 maximize=$2
