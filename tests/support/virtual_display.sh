@@ -6,15 +6,20 @@
 #   files can be taken by another server starting at the same moment. The
 #   number comes only once the server accepts connections. The server ends
 #   with the command; a signal to this script ends both, and both are told to
-#   end should this script be killed outright.
+#   end should this script be killed outright. This script is told to end when
+#   its caller's thread ends (a test that runs it and is killed).
 set -u
+if [[ -z ${VELK_VIRTUAL_DISPLAY_TIED:-} ]]; then
+    VELK_VIRTUAL_DISPLAY_TIED=1 exec setpriv --pdeathsig TERM bash "$0" "$@"
+fi
+unset VELK_VIRTUAL_DISPLAY_TIED
 if (($# < 2)); then
     echo "usage: virtual_display.sh WIDTHxHEIGHT COMMAND [ARGUMENT...]" >&2
     exit 2
 fi
 size=$1
 shift
-folder=$(mktemp -d -t virtual-display.XXXXXX)
+folder=
 server=
 command=
 
@@ -28,12 +33,21 @@ finish() {
         kill -TERM "$server" 2> /dev/null
         wait "$server"
     fi
-    rm -rf "$folder"
+    if [[ -n $folder ]]; then
+        rm -rf "$folder"
+    fi
 }
-for signal in HUP INT TERM; do
-    trap "finish; trap - $signal; kill -$signal \$\$" "$signal"
-done
+# Ends as the signal would have ended it, once all is gone.
+ended() {
+    finish
+    trap - "$1"
+    kill -"$1" $$
+}
+trap 'ended HUP' HUP
+trap 'ended INT' INT
+trap 'ended TERM' TERM
 
+folder=$(mktemp -d -t virtual-display.XXXXXX)
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 : > "$folder/server.auth"
 : > "$folder/Xauthority"
