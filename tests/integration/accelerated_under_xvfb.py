@@ -100,7 +100,8 @@ class Program:
         self.asked += 1
         self.lua('logprint("ASKED %d " .. tostring(%s) .. "\\n")' % (self.asked, expression))
         marker = "ASKED %d " % self.asked
-        self.wait_for(marker)
+        # At a line's start: the console's echo of the line holds the marker too.
+        self.wait_for("\n" + marker)
         for line in self.text().splitlines():
             if line.startswith(marker):
                 return line[len(marker):]
