@@ -347,15 +347,38 @@ void StopConsolePlayer()
 
 // Plays the game screen's round; once it is over the player stops.
 // Game time without waiting: each pass's delay is counted, never slept.
+// Once it keeps the real pace, game time goes on from where it was, as fast
+// as the wall clock: never backwards, so no timer sees time run back.
 class FastLoopClock : public LoopClock
 {
 public:
-    std::uint32_t GetTicks() override { return m_Now; }
-    void Delay(std::uint32_t milliseconds) override { m_Now += milliseconds; }
-    void StartAt(std::uint32_t now) { m_Now = now; }
+    std::uint32_t GetTicks() override { return m_RealPace ? m_Now + (SDL_GetTicks() - m_RealFrom) : m_Now; }
+    void Delay(std::uint32_t milliseconds) override
+    {
+        if (m_RealPace)
+            SDL_Delay(milliseconds);
+        else
+            m_Now += milliseconds;
+    }
+    void StartAt(std::uint32_t now)
+    {
+        m_Now = now;
+        m_RealPace = false;
+    }
+    // Whether it went fast until now.
+    bool KeepRealPace()
+    {
+        if (m_RealPace)
+            return false;
+        m_RealPace = true;
+        m_RealFrom = SDL_GetTicks();
+        return true;
+    }
 
 private:
     std::uint32_t m_Now = 0;
+    bool m_RealPace = false;
+    std::uint32_t m_RealFrom = 0;
 };
 FastLoopClock s_FastClock;
 
@@ -373,12 +396,15 @@ std::string WhereTheRoundIs()
 
 // The limits of a console round: it stops after maxPasses passes, or once
 // nothing has moved (no click, no state) for stallPasses; 0 is no limit.
-// With quitWhenOver the program quits when the player stops.
+// With quitWhenOver the program quits when the player stops. A fast clock
+// keeps the real pace from the first pass whose round is in the state named
+// by realPaceFrom, so that what follows takes its real time.
 struct ConsoleLimits
 {
     bool quitWhenOver = false;
     int maxPasses = 0;
     int stallPasses = 0;
+    std::string realPaceFrom;
 };
 
 class ConsoleAutoPlayer : public WoppleAutoPlayer
@@ -395,6 +421,9 @@ public:
             return handled;
         ++m_Passes;
         const std::string where = WhereTheRoundIs();
+        if (!m_Limits.realPaceFrom.empty() && where.substr(0, where.find('/')) == m_Limits.realPaceFrom &&
+            s_FastClock.KeepRealPace())
+            Log(2, "AutoPlay: real pace from %s\n", where.c_str());
         if (where != m_Where || GetClicks().size() != m_ClicksSeen) {
             m_Where = where;
             m_ClicksSeen = GetClicks().size();
@@ -429,9 +458,10 @@ private:
 };
 
 // Debug_AutoPlay(seed [, {useFreeSpins =, cashOut =, restPasses =, startButton =,
-// rounds =, quitWhenOver =, maxPasses =, stallPasses =, fastClock =}]): plays the game
-// screen's round to its end; Debug_AutoPlay(false) stops at once. fastClock
-// stays on for the rest of the run: the loop's time would run backwards.
+// rounds =, quitWhenOver =, maxPasses =, stallPasses =, fastClock =, realPaceFrom =}]):
+// plays the game screen's round to its end; Debug_AutoPlay(false) stops at once.
+// fastClock stays on for the rest of the run: the loop's time would run
+// backwards; realPaceFrom only slows it to the wall clock's pace.
 int Script_Debug_AutoPlay(lua_State* L)
 {
     return CallBoundMember(L, [L]() -> int {
@@ -461,6 +491,8 @@ int Script_Debug_AutoPlay(lua_State* L)
                 limits.maxPasses = table["maxPasses"].GetInteger();
             if (table["stallPasses"].IsInteger())
                 limits.stallPasses = table["stallPasses"].GetInteger();
+            if (table["realPaceFrom"].IsString())
+                limits.realPaceFrom = table["realPaceFrom"].GetString();
             // From here on the program runs as fast as it can, in the same game time.
             if (table["fastClock"].IsBoolean() && table["fastClock"].GetBoolean())
                 if (Application* app = Application::GetInstance()) {
