@@ -255,6 +255,19 @@ void ProcessEndGame::OnEnterState()
     LogWrite("ProcessEndGame:OnEnterState:FINISHED\n");
 }
 
+void ProcessEndGame::RecordOnLeaving()
+{
+    if (m_RecordedOnLeaving)
+        return;
+    m_RecordedOnLeaving = true;
+    LogWrite("ProcessEndGame:RecordOnLeaving\n");
+    // As on entry: a round left before the transition stopped the clock ends now.
+    m_Owner.GetRoundStopwatch().Reset();
+    m_Results = m_Owner.GetRoundResults();
+    ExtractData();
+    RecordData();
+}
+
 void ProcessEndGame::OnExitState()
 {
     m_Timer.Free();
@@ -319,10 +332,11 @@ void ProcessEndGame::RecordData()
     const LuaObject completed = m_Results["roundCompletedSuccessfully"];
     WoppleOldSchoolBaseLogic::RecordLevelResult(completed.IsBoolean() && completed.GetBoolean(), level,
                                                 m_Owner.GetScore(0), m_SecretFound, m_Butterflies, m_TimeTaken,
-                                                fullCard);
+                                                fullCard, !m_RecordedOnLeaving);
     if (auto* player = dynamic_cast<WopplePlayer*>(CurrentPlayer()))
         for (const std::string& award : player->RaiseAchievementLevel("bestScore", m_Owner.GetScore(0)))
-            WoppleOldSchoolBaseLogic::ShowAwardDialog(m_Owner.GetTargetScreen(), award, true);
+            if (!m_RecordedOnLeaving)
+                WoppleOldSchoolBaseLogic::ShowAwardDialog(m_Owner.GetTargetScreen(), award, true);
     LogWrite("ProcessEndGame:RecordData: FINISHED\n");
 }
 
@@ -447,7 +461,7 @@ void ProcessEndGame::OnEnterState()
 void ProcessEndGame::RecordData()
 {
     WoppleOldSchoolBaseLogic::RecordLevelResult(true, 0, m_Owner.GetScore(m_Owner.GetCurrentParticipant()), false, 0,
-                                                0, false);
+                                                0, false, !m_RecordedOnLeaving);
 }
 
 } // namespace ClassicStates

@@ -72,6 +72,10 @@ public:
     virtual void ExtractData();
     // Into the player's card; nothing for a game outside the quest.
     virtual void RecordData();
+    // The game left between the round's end and this state: what entering it
+    // writes (the results, the card, the lists, the awards earned), without
+    // the dialogs and the question. Once; the state is not entered.
+    void RecordOnLeaving();
     virtual void AskUserForNextAction();
 
     // WOPPLE_LEVELCOMPLETED to the logic the game screen holds.
@@ -99,6 +103,8 @@ protected:
     std::int64_t m_PreviousBest = 0;
     bool m_Stars[kNumStars] = {};
     WoppleTimer m_Timer;
+    // Written on leaving: the awards it earns show no dialog.
+    bool m_RecordedOnLeaving = false;
 };
 
 } // namespace OldSchoolStates

@@ -62,6 +62,10 @@ public:
     virtual std::string GetNameOfGameMode() const = 0;
     // A new empty table; the mode logics fill theirs.
     virtual LuaObject GetRoundResults();
+    // The game is left (its screen, or the program): a round that has ended
+    // but whose results are not written yet has them written now, without
+    // dialogs. Nothing in the base.
+    virtual void RecordEndedRound() {}
 
     bool OnActiveEvent(const EventRecord& event) override;
     bool OnButtonPress(const EventRecord& event) override;

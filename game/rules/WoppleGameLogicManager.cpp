@@ -96,6 +96,12 @@ void WoppleGameLogicManager::Stop()
     game->Destroy();
 }
 
+void WoppleGameLogicManager::RecordEndedRound()
+{
+    if (m_CurrentGame && !m_CurrentGame->IsBeingDestroyed())
+        m_CurrentGame->RecordEndedRound();
+}
+
 void WoppleGameLogicManager::DropCurrentGame()
 {
     if (!m_CurrentGame)

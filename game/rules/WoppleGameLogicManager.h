@@ -25,6 +25,8 @@ public:
     void Start() override;
     // Stops the current game and lets it go (deferred).
     void Stop() override;
+    // The current game's.
+    void RecordEndedRound() override;
     void CreateStates() override {}
     std::string GetScreenLayoutName() const override { return ""; }
     std::string GetNameOfGameMode() const override { return "Vevev"; }

@@ -6,6 +6,7 @@
 #include "engine/runtime/GameDataIO.h"
 #include "engine/runtime/PlayerManager.h"
 #include "engine/ui/ScreenManager.h"
+#include "game/rules/OldSchoolEndStates.h"
 #include "game/rules/WoppleGameEvents.h"
 #include "game/rules/WoppleOldSchoolBaseLogic.h"
 #include "game/shell/WoppleAwardDialog.h"
@@ -75,8 +76,21 @@ LuaObject WoppleOldSchoolBaseLogic::GetRoundResults()
     return results;
 }
 
+void WoppleOldSchoolBaseLogic::RecordEndedRound()
+{
+    // From these on no spin can follow; ProcessEndGame writes as it comes.
+    const std::string state = m_CurrentState ? GetStateName() : std::string();
+    if (IsBeingDestroyed() || (state != "ProcessFullBoards" && state != "EndGameTransition"))
+        return;
+    const auto found = m_States->find("ProcessEndGame");
+    if (found != m_States->end())
+        if (auto* end = dynamic_cast<OldSchoolStates::ProcessEndGame*>(found->second))
+            end->RecordOnLeaving();
+}
+
 void WoppleOldSchoolBaseLogic::RecordLevelResult(bool completed, int level, std::int64_t score, bool secretFound,
-                                                 std::int32_t butterflies, std::int32_t secondsTaken, bool fullCard)
+                                                 std::int32_t butterflies, std::int32_t secondsTaken, bool fullCard,
+                                                 bool showAwards)
 {
     PlayerManager* players = PlayerManager::GetInstance();
     auto* player = dynamic_cast<WopplePlayer*>(players ? players->GetCurrentPlayer(1) : nullptr);
@@ -96,7 +110,7 @@ void WoppleOldSchoolBaseLogic::RecordLevelResult(bool completed, int level, std:
     MakeWoppleScoreRecord(player, score, mode, level).NotifyObservers();
 
     ScreenManager* screens = ScreenManager::GetInstance();
-    Screen* gameScreen = screens ? screens->GetScreen("GameScreen") : nullptr;
+    Screen* gameScreen = screens && showAwards ? screens->GetScreen("GameScreen") : nullptr;
     if (mode == "Classic")
         for (const std::string& award : player->RaiseAchievementLevel("classicScore", score))
             ShowAwardDialog(gameScreen, award, false);

@@ -77,6 +77,10 @@ public:
     // Writes the assigned numbers onto the cells and rebuilds the reels' symbols.
     void ResetBoardViews() override;
     LuaObject GetRoundResults() override;
+    // From every board full (ProcessFullBoards) or the transition to the
+    // results on, no spin can follow: ProcessEndGame's records, if it has not
+    // written them yet.
+    void RecordEndedRound() override;
 
     virtual Object* CreateOutputLogic();
     // Logs "SetState: <name>" at level 3 and switches.
@@ -257,8 +261,10 @@ public:
     // Classic score's awards, and for a quest level its record by the merge
     // rules (Completed and the flags only ever turn on, the butterflies only
     // rise, the time only falls and only on a completed round), then the save.
+    // Without showAwards the awards are earned with no dialog.
     static void RecordLevelResult(bool completed, int level, std::int64_t score, bool secretFound,
-                                  std::int32_t butterflies, std::int32_t secondsTaken, bool fullCard);
+                                  std::int32_t butterflies, std::int32_t secondsTaken, bool fullCard,
+                                  bool showAwards = true);
     // The award dialog on the screen; the game pauses when asked.
     static void ShowAwardDialog(Screen* screen, const std::string& awardKey, bool pauseGame);
     // The person at the mouse (participant 0) moves a statistic, raised to the

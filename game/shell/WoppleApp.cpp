@@ -163,6 +163,14 @@ void WoppleApp::InitGame()
     SwitchToFirstScreen();
 }
 
+void WoppleApp::ShutdownGame()
+{
+    if (WoppleGameScreen* screen = WoppleGameScreen::GetInstance())
+        if (WoppleGameLogic* logic = screen->GetGameLogic(); logic && !logic->IsBeingDestroyed())
+            logic->RecordEndedRound();
+    Application::ShutdownGame();
+}
+
 void WoppleApp::OnSaveFailed(const std::string& path, const std::string& reason)
 {
     if (m_SaveFailureNotice != SaveFailureNotice::None)

@@ -24,6 +24,10 @@ public:
     void LoadScripts() override;
     void InitEventDataTypes() override;
     void InitGame() override;
+    // A quit taken while the window was in the background ends the loop with
+    // the game still on its screen, which goes only after the cards are
+    // saved: a round that has ended is written first.
+    void ShutdownGame() override;
     // The first failed save of a run is told to the player in the game's own
     // dialog, once: on the current screen, as soon as it shows no dialog and
     // no transition, while the game runs. Later ones are only in the log. A

@@ -166,6 +166,8 @@ void WoppleGameScreen::LeaveLogic()
         return;
     WoppleGameLogic* logic = m_GameLogic;
     m_GameLogic = nullptr;
+    // While the round is whole: a quit or a change of screen must not lose one that has ended.
+    logic->RecordEndedRound();
     logic->Stop();
     if (auto* app = dynamic_cast<WoppleApp*>(Application::GetInstance()))
         app->ForgetGameLogicManager(logic);

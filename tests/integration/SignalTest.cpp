@@ -5,8 +5,6 @@
 #include "ProgramFixture.h"
 #include "support/VirtualDisplay.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdlib>
 
