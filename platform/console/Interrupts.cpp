@@ -65,6 +65,13 @@ const char* GraceOver()
 void OnSignal(int signal)
 {
     const int savedErrno = errno;
+    // The scripts to break run in the main thread, and what the handler reads
+    // of them is the main thread's: a signal another thread took goes there.
+    if (!pthread_equal(pthread_self(), g_MainThread)) {
+        pthread_kill(g_MainThread, signal);
+        errno = savedErrno;
+        return;
+    }
     const bool displayLost = signal == SIGHUP && g_DisplayLostPending.exchange(false);
     if (g_Termination == kNoTermination && signal == SIGINT && g_ChunkRunning && !g_BreakingChunk) {
         g_BreakingChunk = 1;

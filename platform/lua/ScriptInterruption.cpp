@@ -31,7 +31,7 @@ void OnHook(lua_State* L, lua_Debug*);
 
 bool Asked()
 {
-    return g_Message.load() || g_Check.load();
+    return g_Message.load(std::memory_order_relaxed) || g_Check.load(std::memory_order_relaxed);
 }
 
 void SetHook(lua_State* L)
@@ -224,19 +224,25 @@ void Unwatch()
 
 int Resume(lua_State* T, int narg)
 {
+    // Every resume comes here: no fence and no locked instruction. Only the
+    // main thread writes the list, and what reads it besides runs in a signal
+    // handler on that thread (Interrupts.h), which needs the compiler's order
+    // alone.
     struct Running
     {
         explicit Running(lua_State* T)
         {
-            const int depth = g_Depth.load();
+            const int depth = g_Depth.load(std::memory_order_relaxed);
             if (depth < kMaxRunning)
-                g_Running[depth] = T;
-            g_Depth = depth + 1;
+                g_Running[depth].store(T, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            g_Depth.store(depth + 1, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
             // Asked for before it was known as running: it is hooked now.
             if (Asked())
                 Refresh();
         }
-        ~Running() { --g_Depth; }
+        ~Running() { g_Depth.store(g_Depth.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
     } running(T);

@@ -23,7 +23,8 @@ struct lua_State;
 //   speed, and a resume costs two counter updates.
 //
 // Functions marked async-signal-safe may be called from a signal handler that
-// interrupts the main thread; the rest belong to the main thread.
+// interrupts the main thread (and only there: the list of what runs is the
+// main thread's own); the rest belong to the main thread.
 namespace ScriptInterruption {
 
 // The state whose scripts are interrupted; null lets it go. Either way every

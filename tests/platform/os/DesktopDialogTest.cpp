@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <thread>
 
 namespace {
@@ -50,8 +49,7 @@ TEST_F(DesktopDialogEndTest, ARequestToEndEndsTheDialogWhicheverThreadTakesItAnd
 {
     // The dialog asks the game to end as it opens, then stays a while; had it
     // stayed to its end, it would say so. The signal goes to another thread
-    // than the waiting one (the audio's may take it), so that the wait's poll
-    // is never interrupted.
+    // than the waiting one, so that the wait's poll is never interrupted.
     const std::string pidFile = temp / "dialog.pid";
     const std::string closed = temp / "closed by itself";
     const struct
@@ -67,17 +65,16 @@ TEST_F(DesktopDialogEndTest, ARequestToEndEndsTheDialogWhicheverThreadTakesItAnd
         InstallDialog(std::string(c.start) + "echo $$ > '" + pidFile + "'\nkill -TERM $PPID\n/bin/sleep 20\n: > '" +
                       closed + "'\n");
 
-        std::promise<void> done;
-        std::thread taker([finished = done.get_future()] { finished.wait(); });
-        sigset_t term, previous;
-        sigemptyset(&term);
-        sigaddset(&term, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &term, &previous);
-        std::string output;
-        const DialogRunResult result = RunDialogProgram({"zenity"}, output);
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        done.set_value();
-        taker.join();
+        DialogRunResult result = DialogRunResult::Accepted;
+        std::thread waiter([&result] {
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &term, nullptr);
+            std::string output;
+            result = RunDialogProgram({"zenity"}, output);
+        });
+        waiter.join();
 
         EXPECT_EQ(result, DialogRunResult::Declined);
         EXPECT_TRUE(Interrupts::EndRequested());
