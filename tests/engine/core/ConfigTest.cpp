@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "platform/lua/LuaFunction.h"
+#include "platform/lua/ScriptInterruption.h"
 #include "support/CoreFixture.h"
 #include "support/TestFolder.h"
 
@@ -204,6 +205,30 @@ TEST_F(ConfigTest, SettingsThatCannotBeWrittenAreLeftOutAndTheRestAreWritten)
     EXPECT_NE(log.find("Cannot serialize tables nested deeper than 100 levels."), std::string::npos) << log;
     // Still there for the rest of the run.
     EXPECT_TRUE(config->GetLuaValue("task").Type() == LUA_TTHREAD);
+}
+
+TEST_F(ConfigTest, ASaveBrokenOffLeavesNothingOutAndKeepsTheFileAsItWas)
+{
+    Run("Config.music_volume = 40 Config.notes = 'a long text'");
+    std::filesystem::path path = dir / "WoppleQuest.cfg";
+    config->Write(path.string());
+    const std::string before = Read(path);
+    ClearLogCache();
+
+    // Broken (Ctrl+C in the console) before it could serialise a setting:
+    // every step fails from there, which is no setting's fault.
+    Run("Config.music_volume = 10");
+    ScriptInterruption::Attach(state.GetCState());
+    ScriptInterruption::Start("interrupted!");
+    const std::string message = FailureOf([&] { config->Write(path.string()); });
+    ScriptInterruption::Attach(nullptr);
+    EXPECT_NE(message.find("interrupted!"), std::string::npos) << message;
+    EXPECT_EQ(Read(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    std::string log;
+    for (const std::string& line : GetCachedLogLines())
+        log += line;
+    EXPECT_EQ(log.find("cannot be saved"), std::string::npos) << log;
 }
 
 TEST_F(ConfigTest, AFileThatCannotBeLoadedIsKeptAsideAndDefaultsStay)
