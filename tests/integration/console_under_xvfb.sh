@@ -3,14 +3,21 @@
 # has the program write "$work/out.txt", keeps its console open on descriptor
 # 3, and defines fail MESSAGE.
 
-# Waits until the program's output holds the text at least COUNT times.
-wait_for() {
-    local text=$1 count=${2:-1}
-    for _ in $(seq 300); do
+# Waits up to TENTHS tenths of a second until the program's output holds the
+# text at least COUNT times; answers false if it does not by then.
+seen_within() {
+    local text=$1 count=$2 tenths=$3
+    for _ in $(seq "$tenths"); do
         [ "$(count "$text")" -ge "$count" ] && return 0
         sleep 0.1
     done
-    fail "not $count times in the program's output: $text"
+    return 1
+}
+
+# Waits until the program's output holds the text at least COUNT times.
+wait_for() {
+    local text=$1 count=${2:-1}
+    seen_within "$text" "$count" 300 || fail "not $count times in the program's output: $text"
 }
 
 # How many times the program's output holds the text.

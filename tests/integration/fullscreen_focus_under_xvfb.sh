@@ -160,11 +160,7 @@ if [ "$manager" = openbox ]; then
     hand switch
     # Under a heavy load the manager now and then misses the keys pressed as
     # the window comes back; a person then presses them again.
-    for _ in $(seq 100); do
-        [ "$(count "$minimised")" -ge 2 ] && break
-        sleep 0.1
-    done
-    [ "$(count "$minimised")" -ge 2 ] || hand switch
+    seen_within "$minimised" 2 100 || hand switch
     wait_for "$minimised" 2
     wait_for "(wParam == SIZE_MINIMIZED) == true" 2
     hand restore

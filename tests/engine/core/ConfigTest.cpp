@@ -62,6 +62,14 @@ protected:
         std::ofstream out(path, std::ios::binary);
         out << text;
     }
+    // What was logged since the cache was last cleared, as one text.
+    static std::string Logged()
+    {
+        std::string log;
+        for (const std::string& line : GetCachedLogLines())
+            log += line;
+        return log;
+    }
     std::unique_ptr<Config> config;
     std::filesystem::path dir;
 };
@@ -195,9 +203,7 @@ TEST_F(ConfigTest, SettingsThatCannotBeWrittenAreLeftOutAndTheRestAreWritten)
     config->Write(path.string());
     EXPECT_EQ(Read(path), "LoadConfig {\n    music_volume = 40,\n    name = \"Ann\",\n}\n");
 
-    std::string log;
-    for (const std::string& line : GetCachedLogLines())
-        log += line;
+    const std::string log = Logged();
     for (const char* key : {"\"task\"", "\"loop\"", "\"deep\"", "\"inner\"", "a thread"})
         EXPECT_NE(log.find(std::string("WARNING: The setting ") + key + " cannot be saved and was left out: "),
                   std::string::npos)
@@ -225,9 +231,7 @@ TEST_F(ConfigTest, ASaveBrokenOffLeavesNothingOutAndKeepsTheFileAsItWas)
     EXPECT_NE(message.find("interrupted!"), std::string::npos) << message;
     EXPECT_EQ(Read(path), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
-    std::string log;
-    for (const std::string& line : GetCachedLogLines())
-        log += line;
+    const std::string log = Logged();
     EXPECT_EQ(log.find("cannot be saved"), std::string::npos) << log;
 }
 
@@ -297,9 +301,7 @@ TEST_F(ConfigTest, SettingsTheEngineReadsBackAreRepairedWithOneWarningEachAndNev
         WriteFile(path, std::string("LoadConfig { ") + c.file + " }");
         ClearLogCache();
         EXPECT_EQ(config->DoFile(path.string()), 0) << c.file;
-        std::string log;
-        for (const std::string& line : GetCachedLogLines())
-            log += line;
+        const std::string log = Logged();
         EXPECT_EQ(log, c.warning) << c.file;
         Run(std::string("assert(tostring(Config['") + c.key + "']) == '" + c.stored + "', tostring(Config['" +
             c.key + "']))");
